@@ -98,6 +98,8 @@ void report(benchmark::State& state, StallClock::time_point from, StallClock::ti
     const double pinged = run().ping->log().longestMs(from, to);
     double longest = pinged;
     state.counters["stall_ms"] = pinged;
+    // The GUI thread's own processor time in its costliest wait: steadier than the wait on a busy machine.
+    state.counters["stall_cpu_ms"] = run().ping->log().mostCpuMs(from, to);
     state.counters["bridge"] = QAccessible::isActive() ? 1 : 0;
     if (run().bus && run().bus->isRunning()) {
         const double bus = run().bus->log().longestMs(from, to);

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include <pthread.h>
+
 namespace kv::bench {
 
 namespace {
@@ -22,13 +24,35 @@ double milliseconds(StallClock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+double cpuMs(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 } // namespace
 
-void AnswerLog::add(StallClock::time_point asked, StallClock::time_point answered)
+void AnswerLog::add(StallClock::time_point asked, StallClock::time_point answered, double cpuMs)
 {
     const std::lock_guard lock(m_mutex);
     m_waits.emplace_back(asked, answered);
+    m_cpuMs.push_back(cpuMs);
     m_waiting.reset();
+}
+
+double AnswerLog::mostCpuMs(StallClock::time_point from, StallClock::time_point to) const
+{
+    const std::lock_guard lock(m_mutex);
+    double most = 0;
+    for (std::size_t i = m_waits.size(); i-- > 0;) {
+        const auto& [asked, answered] = m_waits[i];
+        if (answered > from && asked < to)
+            most = std::max(most, m_cpuMs[i]);
+        if (asked < from - std::chrono::seconds(30))
+            break;
+    }
+    return most;
 }
 
 std::vector<std::pair<double, double>> AnswerLog::waitsOver(double overMs, StallClock::time_point from,
@@ -96,6 +120,7 @@ public:
         {
             const std::lock_guard lock(m_meter.m_mutex);
             m_meter.m_answer = StallClock::now();
+            m_meter.m_answerCpuMs = cpuMs(CLOCK_THREAD_CPUTIME_ID);
         }
         m_meter.m_answered.notify_one();
         return true;
@@ -106,7 +131,12 @@ private:
 };
 
 EventPingMeter::EventPingMeter()
-    : m_receiver(std::make_unique<Receiver>(*this))
+    : m_guiClock([] {
+        clockid_t clock{};
+        pthread_getcpuclockid(pthread_self(), &clock);
+        return clock;
+    }())
+    , m_receiver(std::make_unique<Receiver>(*this))
     , m_thread([this] { run(); })
 {
 }
@@ -122,6 +152,7 @@ void EventPingMeter::run()
 {
     while (!m_stop) {
         const StallClock::time_point asked = StallClock::now();
+        const double cpuAsked = cpuMs(m_guiClock);
         {
             const std::lock_guard lock(m_mutex);
             m_answer.reset();
@@ -142,8 +173,9 @@ void EventPingMeter::run()
         if (!m_answer)
             break;
         const StallClock::time_point answered = *m_answer;
+        const double cpuAnswered = m_answerCpuMs;
         lock.unlock();
-        m_log.add(asked, answered);
+        m_log.add(asked, answered, cpuAnswered - cpuAsked);
         std::this_thread::sleep_until(asked + std::chrono::milliseconds(1));
     }
 }

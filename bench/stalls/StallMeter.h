@@ -15,6 +15,8 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#include <time.h>
 #include <vector>
 
 class QWidget;
@@ -27,24 +29,30 @@ using StallClock = std::chrono::steady_clock;
 class AnswerLog
 {
 public:
-    void add(StallClock::time_point asked, StallClock::time_point answered);
+    // `cpuMs`: the answering thread's processor time over the wait, where the asker can read it.
+    void add(StallClock::time_point asked, StallClock::time_point answered, double cpuMs = 0);
     // The longest part of one wait that lies inside [from, to), in milliseconds; a question still
     // waiting counts up to `to`.
     double longestMs(StallClock::time_point from, StallClock::time_point to) const;
     // Every wait in [from, to) longer than `overMs`: when it began (ms after `from`) and how long it was.
     std::vector<std::pair<double, double>> waitsOver(double overMs, StallClock::time_point from,
                                                      StallClock::time_point to) const;
+    // The most processor time the answering thread spent in one answered wait that overlaps
+    // [from, to), in milliseconds: the wait's cost without what a busy machine adds to it.
+    double mostCpuMs(StallClock::time_point from, StallClock::time_point to) const;
     void setWaitingSince(std::optional<StallClock::time_point> asked);
     int count() const;
 
 private:
     mutable std::mutex m_mutex;
     std::vector<std::pair<StallClock::time_point, StallClock::time_point>> m_waits;
+    std::vector<double> m_cpuMs; // beside m_waits
     std::optional<StallClock::time_point> m_waiting;
 };
 
 // A thread that posts a tiny event to the GUI thread every millisecond, each once the last one was
-// delivered, and logs how late each was delivered.
+// delivered, and logs how late each was delivered and how much processor time the GUI thread spent
+// meanwhile. Made on the GUI thread.
 class EventPingMeter
 {
 public:
@@ -60,10 +68,12 @@ private:
     void run();
 
     AnswerLog m_log;
+    clockid_t m_guiClock;
     std::unique_ptr<Receiver> m_receiver;
     std::mutex m_mutex;
     std::condition_variable m_answered;
     std::optional<StallClock::time_point> m_answer;
+    double m_answerCpuMs = 0; // the GUI thread's processor time as it answered
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

@@ -128,7 +128,7 @@ def main():
                         continue
                     if mode == "on" and b.get("bridge", 1) != 1:
                         errors.setdefault(name, []).append("on: the bridge did not come up")
-                    for counter in ("stall_ms", "bus_ms"):
+                    for counter in ("stall_ms", "stall_cpu_ms", "bus_ms"):
                         if counter in b:
                             samples.setdefault((name, mode, counter), []).append(b[counter])
                 if args.json:  # kept as it grows, so a run cut short still leaves its samples
@@ -141,11 +141,12 @@ def main():
     print(f"Longest stall in ms, min / median / max of {args.runs} fresh starts"
           + (f", pinned to processors {args.cpus}" if args.cpus else ""))
     print()
-    print("| action | bridge off: event loop | bridge on: event loop | bridge on: AT-SPI extents |")
-    print("|---|---|---|---|")
+    print("| action | bridge off: event loop | bridge on: event loop | bridge on: AT-SPI extents "
+          "| bridge on: GUI thread's processor time in its costliest wait |")
+    print("|---|---|---|---|---|")
     for name in order:
         row = [spread(samples.get((name, "off", "stall_ms"), [])), spread(samples.get((name, "on", "stall_ms"), [])),
-               spread(samples.get((name, "on", "bus_ms"), []))]
+               spread(samples.get((name, "on", "bus_ms"), [])), spread(samples.get((name, "on", "stall_cpu_ms"), []))]
         print(f"| {labels[name]} | " + " | ".join(row) + " |")
     for name, problems in errors.items():
         print(f"\n{labels.get(name, name)}: " + "; ".join(problems))

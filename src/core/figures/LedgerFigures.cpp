@@ -73,9 +73,19 @@ bool LedgerFigures::catchUp()
     return true;
 }
 
+bool LedgerFigures::newestFirst()
+{
+    return catchUp() && m_store.transactionsInOrder();
+}
+
 bool LedgerFigures::usable()
 {
-    if (!catchUp() || !m_store.transactionsInOrder())
+    if (!newestFirst())
+        return false;
+    // The months are being summed on a worker: summed here too, for a page that redraws after
+    // the change, they were a pass over the whole ledger on the GUI thread, and the worker's sums
+    // and subscription groups were then thrown away. The document answers until they are in.
+    if (isRebuilding())
         return false;
     const AppData& data = m_store.data();
     if (data.settings.baseCurrency != m_base || data.fxRates != m_rates) {
@@ -222,21 +232,21 @@ LedgerBalances LedgerFigures::balances() const
 Totals LedgerFigures::totals(const QDateTime& from, const QDateTime& to)
 {
     if (!usable())
-        return PeriodFigures::totals(m_store.data(), from, to);
+        return windowed([&] { return PeriodFigures::totals(m_store.data(), from, to); });
     return periods().totals(from, to);
 }
 
 Totals LedgerFigures::totalsInMonthOf(const QDateTime& date)
 {
     if (!usable())
-        return PeriodFigures::totalsInMonthOf(m_store.data(), date);
+        return windowed([&] { return PeriodFigures::totalsInMonthOf(m_store.data(), date); });
     return periods().totalsInMonthOf(date);
 }
 
 QList<CategoryTotal> LedgerFigures::spendByCategory(const QDateTime& from, const QDateTime& to)
 {
     if (!usable())
-        return PeriodFigures::spendByCategory(m_store.data(), from, to);
+        return windowed([&] { return PeriodFigures::spendByCategory(m_store.data(), from, to); });
     return periods().spendByCategory(from, to);
 }
 
@@ -248,7 +258,7 @@ QList<CategoryTotal> LedgerFigures::spendByCategoryInMonthOf(const QDateTime& da
 QList<MonthlyHistoryEntry> LedgerFigures::monthlyHistory(int months, const QDateTime& now)
 {
     if (!usable())
-        return PeriodFigures::monthlyHistory(m_store.data(), months, now);
+        return windowed([&] { return PeriodFigures::monthlyHistory(m_store.data(), months, now); });
     return periods().monthlyHistory(months, now);
 }
 
@@ -265,7 +275,7 @@ double LedgerFigures::avgMonthlyExpenses(const QDateTime& now)
 QList<HistoryEntry> LedgerFigures::history(const QDateTime& from, CalendarUnit unit, const QDateTime& now)
 {
     if (!usable())
-        return PeriodFigures::history(m_store.data(), from, unit, now);
+        return windowed([&] { return PeriodFigures::history(m_store.data(), from, unit, now); });
     return periods().history(from, unit, now);
 }
 
@@ -273,21 +283,21 @@ QList<CategorySeries> LedgerFigures::categorySeries(const QDateTime& from, Calen
                                                     const QDateTime& now)
 {
     if (!usable())
-        return PeriodFigures::categorySeries(m_store.data(), from, unit, topN, now);
+        return windowed([&] { return PeriodFigures::categorySeries(m_store.data(), from, unit, topN, now); });
     return periods().categorySeries(from, unit, topN, now);
 }
 
 reports::YearOverYear LedgerFigures::yearOverYear(const QDateTime& now)
 {
     if (!usable())
-        return reports::yearOverYear(m_store.data(), now);
+        return windowed([&] { return reports::yearOverYear(m_store.data(), now); });
     return periods().yearOverYear(now);
 }
 
 reports::ReportContentFigures LedgerFigures::reportContentFigures(reports::ReportRange range, const QDateTime& now)
 {
     if (!usable())
-        return reports::reportContentFigures(m_store.data(), range, now);
+        return windowed([&] { return reports::reportContentFigures(m_store.data(), range, now); });
     return periods().reportContentFigures(range, now);
 }
 
@@ -343,14 +353,14 @@ DashboardOverview LedgerFigures::dashboardOverview(const QDateTime& now)
 double LedgerFigures::spent(const QString& category, const QString& subcategory, const QDateTime& inMonthOf)
 {
     if (!usable())
-        return PeriodFigures::spent(m_store.data(), category, subcategory, inMonthOf);
+        return windowed([&] { return PeriodFigures::spent(m_store.data(), category, subcategory, inMonthOf); });
     return LedgerBudgets(m_months, m_store.data()).spent(category, subcategory, inMonthOf);
 }
 
 QList<planning::BudgetLine> LedgerFigures::budgetLines(const QDateTime& now)
 {
     if (!usable())
-        return planning::budgetLines(m_store.data(), now);
+        return windowed([&] { return planning::budgetLines(m_store.data(), now); });
     return LedgerBudgets(m_months, m_store.data()).budgetLines(now);
 }
 

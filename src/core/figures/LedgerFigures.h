@@ -81,7 +81,7 @@ public:
     template <typename Read>
     auto windowed(Read&& read)
     {
-        if (!usable())
+        if (!newestFirst())
             return read();
         const finance_detail::NewestFirstScope newestFirst(transactions());
         return read();
@@ -93,7 +93,7 @@ public:
 
     // A change naming more transactions than this (a whole ledger deleted, brought back or
     // imported) is not followed id by id: the figures are summed anew on a worker, and a read
-    // before they are in works them out from the document.
+    // before they are in works them out from the document, summing nothing the worker sums.
     static constexpr qsizetype kFollowedIds = 2048;
     // A change that leaves more months than this to be summed again (edits spread over years: another
     // device's save, rules applied to every transaction) has them summed anew on a worker, as a
@@ -129,8 +129,11 @@ private:
     void stopRebuild();
     // The base currency, rates and wallets the months are summed with: those of the document now.
     void noteSummedWith(const AppData& data);
-    // Whether the cached figures may answer: the list is newest first and every change is in.
+    // Whether the cached figures may answer: the list is newest first, every change is in and no
+    // rebuild is summing them on a worker.
     bool usable();
+    // Whether the store's list is newest first with every change in, so a pass may read only its window.
+    bool newestFirst();
     LedgerPeriodFigures periods();
     LedgerBalances balances() const;
 

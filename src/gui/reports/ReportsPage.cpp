@@ -43,7 +43,6 @@ namespace {
 constexpr int kBlockSpacing = 18;
 constexpr int kRangeRowSpacing = 10;
 constexpr int kPickerMaxWidth = 520;
-constexpr int kReportTokens = 2500;
 
 QStringList rangeNames()
 {
@@ -59,6 +58,7 @@ ReportsPage::ReportsPage(AppStore& store, LedgerFigures& figures, QWidget* paren
     : QWidget(parent)
     , m_store(store)
     , m_ledgerFigures(figures)
+    , m_figuresWait(figures, this, [this] { refreshFigures(); })
 {
     setObjectName(QStringLiteral("reportsPage"));
     auto* frame = new PageFrame(this, QStringLiteral("Reports"));
@@ -141,10 +141,8 @@ void ReportsPage::refresh(const DocumentChange& change)
     const AppData& data = m_store.data();
     // Only transactions, rates and the base currency move a figure here; a saved report coming or
     // going, a wallet or a budget edited leave the passes over the ledger out.
-    if (change.touches(DocumentChange::Transactions | DocumentChange::FxRates | DocumentChange::Settings)) {
-        refreshContent();
-        refreshAudit();
-    }
+    if (change.touches(DocumentChange::Transactions | DocumentChange::FxRates | DocumentChange::Settings))
+        refreshFigures();
     if (change.touches(DocumentChange::Reports))
         m_saved->setReports(reports::reportsNewestFirst(data));
     // The AI keys are settings.
@@ -165,9 +163,18 @@ QEvent::Type ReportsPage::auditEvent()
     return type;
 }
 
+void ReportsPage::refreshFigures()
+{
+    if (m_figuresWait.later())
+        return;
+    refreshContent();
+    refreshAudit();
+}
+
 void ReportsPage::customEvent(QEvent* event)
 {
-    if (event->type() == auditEvent())
+    // Grouped on a worker meanwhile, the subscriptions come with the figures.
+    if (event->type() == auditEvent() && !m_figuresWait.later())
         refreshAudit();
     QWidget::customEvent(event);
 }

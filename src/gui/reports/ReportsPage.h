@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/figures/FiguresWait.h"
 #include "core/finance/ReportFigures.h"
 #include "core/model/SavedReport.h"
 #include "core/model/Transaction.h"
@@ -57,12 +58,15 @@ private:
     void refresh(const DocumentChange& change);
     void refreshContent();
     void refreshAudit();
+    // The content and the audit: now, or once the figures being summed on a worker are in.
+    void refreshFigures();
     // Both read the store: the export and the AI report outlive the page that started them.
     void updateAIButton();
     void updateExportButton();
 
     AppStore& m_store;
     LedgerFigures& m_ledgerFigures;
+    FiguresWait m_figuresWait;
     reports::ReportRange m_range = reports::ReportRange::Months12;
     reports::ReportContentFigures m_figures;
     SegmentedControl* m_picker = nullptr;

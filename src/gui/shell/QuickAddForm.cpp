@@ -1,7 +1,7 @@
 #include "gui/shell/QuickAddForm.h"
 
+#include "core/figures/FiguresWait.h"
 #include "core/figures/LedgerFigures.h"
-
 #include "core/finance/Balances.h"
 #include "core/finance/CategoryLogic.h"
 #include "core/finance/Money.h"
@@ -35,7 +35,10 @@ QuickAddForm::QuickAddForm(AppStore& store, LedgerFigures& figures, QWidget* par
     : QuickAddForm(store, parent)
 {
     m_figures = &figures;
+    m_figuresWait = std::make_unique<FiguresWait>(figures, this, [this] { refreshStoreTexts(); });
 }
+
+QuickAddForm::~QuickAddForm() = default;
 
 QuickAddForm::QuickAddForm(AppStore& store, QWidget* parent)
     : QWidget(parent)
@@ -188,6 +191,12 @@ void QuickAddForm::refreshStoreTexts()
 {
     // A hidden popup catches up when it is shown; no figures are computed for nobody.
     if (!isVisible()) {
+        m_storeTextsStale = true;
+        return;
+    }
+    // The figures being summed on a worker (another device's changes came in): the net worth
+    // shown stays until they are in, rather than summing them here too.
+    if (m_figuresWait && m_figuresWait->later()) {
         m_storeTextsStale = true;
         return;
     }

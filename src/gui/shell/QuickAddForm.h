@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -15,6 +16,7 @@ class QPushButton;
 namespace kv {
 
 class AppStore;
+class FiguresWait;
 class LedgerFigures;
 class SegmentedControl;
 
@@ -35,6 +37,7 @@ public:
     // every transaction per change would grow with the ledger. Without one, from the document.
     QuickAddForm(AppStore& store, LedgerFigures& figures, QWidget* parent = nullptr);
     explicit QuickAddForm(AppStore& store, QWidget* parent = nullptr);
+    ~QuickAddForm() override;
 
     void setSchedulerForTesting(Scheduler scheduler) { m_scheduler = std::move(scheduler); }
     // While this answers true the form adds nothing (the application is locked).
@@ -65,6 +68,7 @@ private:
 
     AppStore& m_store;
     LedgerFigures* m_figures = nullptr;
+    std::unique_ptr<FiguresWait> m_figuresWait; // with m_figures
     TxType m_type = TxType::Expense;
     QString m_category = QStringLiteral("Other");
     bool m_storeTextsStale = true;

@@ -44,6 +44,7 @@ WalletsPage::WalletsPage(AppStore& store, LedgerFigures& figures, QWidget* paren
           parent)
     , m_store(store)
     , m_ledgerFigures(figures)
+    , m_figuresWait(figures, this, [this] { refresh(); })
     , m_import(action(0))
     , m_transfer(action(1))
     , m_add(action(2))
@@ -78,6 +79,10 @@ void WalletsPage::onDocumentChanged(const DocumentChange& change)
 
 void WalletsPage::refresh()
 {
+    // Every figure here is a pass over the whole ledger: while the figures are summed on a worker
+    // the page shows what it showed until they are in.
+    if (m_figuresWait.later())
+        return;
     countRefresh();
     m_overview = m_ledgerFigures.walletsOverview(Clock::now());
     refreshTotals();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/figures/FiguresWait.h"
 #include "core/finance/WalletFigures.h"
 #include "gui/widgets/CardGridPage.h"
 
@@ -41,6 +42,7 @@ private:
 
     AppStore& m_store;
     LedgerFigures& m_ledgerFigures;
+    FiguresWait m_figuresWait;
     QPushButton* m_import;
     QPushButton* m_transfer;
     QPushButton* m_add;

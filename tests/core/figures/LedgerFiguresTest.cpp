@@ -580,9 +580,18 @@ TEST_P(LedgerFiguresTest, EditsSpreadOverManyMonthsAreSummedOnAWorker)
         const std::string when = atOnce ? " (read at once)" : " (read once summed)";
         spread(*store, atOnce ? 3 : 7);
         EXPECT_TRUE(figures.isRebuilding()) << when;
-        if (atOnce)
+        if (atOnce) {
+            // Read while the worker sums them, as a page redrawing after the change does: from the
+            // document, with no month summed here, and the worker's months and groups still taken.
+            const int before = figures.monthsComputed();
             expectSameFigures(figures, "spread" + when);
+            EXPECT_EQ(figures.monthsComputed(), before) << "summed on the calling thread too";
+            EXPECT_TRUE(figures.isRebuilding());
+        }
         ASSERT_TRUE(waitUntil([&] { return !figures.isRebuilding(); })) << when;
+        const int summed = figures.monthsComputed();
+        (void)figures.currentBalances();
+        EXPECT_EQ(figures.monthsComputed(), summed) << "every month came from the worker" << when;
         expectSameFigures(figures, "spread" + when);
         if (HasFatalFailure())
             return;

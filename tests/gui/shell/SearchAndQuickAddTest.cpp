@@ -394,6 +394,44 @@ TEST_F(QuickAddTest, TheOpenFormFollowsEachChangeThroughTheKeptFigures)
                   money::format(100 - 12 - 2.5, Currencies::symbol(store->data().settings.baseCurrency)));
 }
 
+// Another device's edits spread over a year come in as one change: the figures are summed anew on a
+// worker, and the open form keeps the net worth it showed until they are in rather than summing
+// every month itself on the GUI thread; then it shows the new one.
+TEST_F(QuickAddTest, TheOpenFormWaitsForFiguresSummedOnAWorker)
+{
+    Account wallet;
+    wallet.name = QStringLiteral("Cash");
+    wallet.openingBalance = 100;
+    store->edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts.append(wallet); });
+    for (int month = 1; month <= 12; ++month) {
+        Transaction t = expense(QStringLiteral("Shop"), 1);
+        t.accountID = wallet.id;
+        t.date = QDateTime(QDate(2025, month, 5), QTime(10, 0), Qt::UTC);
+        store->add(t);
+    }
+    const QString symbol = Currencies::symbol(store->data().settings.baseCurrency);
+    const QString before = QStringLiteral("Net worth: ") + money::format(100 - 12, symbol);
+    ASSERT_EQ(test::child<QLabel>(form, "netWorth")->text(), before);
+    const int summed = figures.monthsComputed();
+
+    store->editTracked([](AppData& d) -> std::optional<DocumentChange> {
+        QSet<QUuid> ids;
+        for (Transaction& t : d.transactions) {
+            t.amount += 1;
+            ids.insert(t.id);
+        }
+        return DocumentChange::transactions({}, {}, std::move(ids));
+    });
+    ASSERT_TRUE(figures.isRebuilding());
+    EXPECT_EQ(figures.monthsComputed(), summed) << "the form summed the months the worker sums";
+    EXPECT_EQ(test::child<QLabel>(form, "netWorth")->text(), before);
+
+    const QString after = QStringLiteral("Net worth: ") + money::format(100 - 24, symbol);
+    EXPECT_TRUE(test::waitUntil([&] { return test::child<QLabel>(form, "netWorth")->text() == after; }))
+        << test::child<QLabel>(form, "netWorth")->text().toStdString();
+    EXPECT_FALSE(figures.isRebuilding());
+}
+
 TEST(QuickAddPopup, HasTheTraySizeAndTheSameStore)
 {
     test::TempStore store;
