@@ -104,3 +104,63 @@ function(kv_cache_moc dir)
         set_target_properties(${_targets} PROPERTIES AUTOMOC_EXECUTABLE "${wrapper}")
     endif()
 endfunction()
+
+# Every library and executable target below `dir`.
+function(kv_compiled_targets out dir)
+    set(_found "")
+    get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS _targets)
+        get_target_property(_type ${t} TYPE)
+        if(_type STREQUAL "STATIC_LIBRARY" OR _type STREQUAL "EXECUTABLE")
+            list(APPEND _found ${t})
+        endif()
+    endforeach()
+    get_property(_subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    foreach(d IN LISTS _subdirs)
+        kv_compiled_targets(_below "${d}")
+        list(APPEND _found ${_below})
+    endforeach()
+    set(${out} ${_found} PARENT_SCOPE)
+endfunction()
+
+# The sanitizer build (clang) parses the Qt and GoogleTest headers once per kind of target rather than
+# once per batch: one precompiled header for the core and platform libraries, one for the screens' libraries
+# and one for the widget suites (cmake/precompiled), each made by the first target of its kind and
+# read by the others. clang reads a precompiled header lazily, so a batch pays only for what it
+# uses; GCC's is several hundred megabytes read whole, slower than parsing the headers, so the main
+# build has none. The precompiled header carries no timestamp, so ccache can reuse what was compiled
+# on it (the scripts set the sloppiness ccache asks for).
+function(kv_share_precompiled_headers dir)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        return()
+    endif()
+    kv_compiled_targets(_targets "${dir}")
+    # The library every other of its kind links makes the header, so nobody waits for it longer
+    # than the links already make them wait.
+    list(REMOVE_ITEM _targets kvcore_model kvgui_widgets)
+    list(PREPEND _targets kvcore_model kvgui_widgets)
+    set(_owner_Core "")
+    set(_owner_Gui "")
+    set(_owner_GuiTests "")
+    foreach(t IN LISTS _targets)
+        if(NOT TARGET ${t})
+            continue()
+        endif()
+        if(t MATCHES "^kvgui_")
+            set(kind Gui)
+        elseif(t MATCHES "^test_gui_")
+            set(kind GuiTests)
+        elseif(t MATCHES "^(kvcore_|kvplatform_|quorbmcp_core$|kvtestsupport$|test_core_)")
+            set(kind Core)
+        else()
+            continue()
+        endif()
+        target_compile_options(${t} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+        if(_owner_${kind})
+            target_precompile_headers(${t} REUSE_FROM ${_owner_${kind}})
+        else()
+            target_precompile_headers(${t} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/precompiled/${kind}.h")
+            set(_owner_${kind} ${t})
+        endif()
+    endforeach()
+endfunction()

@@ -32,3 +32,6 @@ if(KV_WERROR)
     kv_relax_generated_code("${PROJECT_SOURCE_DIR}")
 endif()
 kv_cache_moc("${PROJECT_SOURCE_DIR}")
+# Most of an unoptimised compile is parsing headers; this build is what the widget suites wait for
+# in CI.
+kv_share_precompiled_headers("${PROJECT_SOURCE_DIR}")
