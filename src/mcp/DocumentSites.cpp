@@ -1,6 +1,7 @@
 #include "DocumentSites.h"
 
 #include "JsonScanner.h"
+#include "LenientValues.h"
 
 #include <string_view>
 
@@ -15,26 +16,16 @@ class SiteReader
 public:
     SiteReader(QByteArrayView bytes, unsigned parts)
         : m_scanner(bytes, JsonScanner::Layout::Check)
+        , m_values(m_scanner)
         , m_parts(parts)
     {
     }
 
     Result<DocumentSites> read()
     {
-        if (m_scanner.peek() != Kind::Object) {
-            m_scanner.skipValue();
-            if (m_scanner.atEnd()) {
-                return Result<DocumentSites>::failure(QStringLiteral("its root is not a JSON object"));
-            }
-            return Result<DocumentSites>::failure(m_scanner.errorText());
-        }
-        m_scanner.beginObject();
-        std::string_view key;
-        while (m_scanner.nextKey(key)) {
-            readMember(key);
-        }
-        if (!m_scanner.atEnd()) {
-            return Result<DocumentSites>::failure(m_scanner.errorText());
+        const Status root = m_values.readRoot([this](std::string_view key) { readMember(key); });
+        if (!root.ok()) {
+            return Result<DocumentSites>::failure(root.error());
         }
         m_sites.inLayout = m_scanner.inLayout();
         return Result<DocumentSites>::success(std::move(m_sites));
@@ -44,7 +35,7 @@ private:
     void readMember(std::string_view key)
     {
         if (key == "settings") {
-            readObject([this](std::string_view name) {
+            m_values.readObject([this](std::string_view name) {
                 if (name == "baseCurrency") {
                     readText(m_sites.baseCurrency);
                 } else {
@@ -54,7 +45,7 @@ private:
         } else if (key == "transactions") {
             readTransactionsEnd();
         } else if (key == "accounts" && (m_parts & Accounts) != 0) {
-            readListOfObjects(m_sites.accounts, [this](WalletName& wallet, std::string_view name) {
+            m_values.readListOfObjects(m_sites.accounts, [this](WalletName& wallet, std::string_view name) {
                 if (name == "name") {
                     readText(wallet.name);
                 } else if (name == "id") {
@@ -64,7 +55,7 @@ private:
                 }
             });
         } else if (key == "goals" && (m_parts & Goals) != 0) {
-            readListOfObjects(m_sites.goals, [this](GoalSite& goal, std::string_view name) {
+            m_values.readListOfObjects(m_sites.goals, [this](GoalSite& goal, std::string_view name) {
                 if (name == "name") {
                     readText(goal.name);
                 } else if (name == "currency") {
@@ -72,10 +63,10 @@ private:
                 } else if (name == "saved") {
                     m_scanner.peek();
                     goal.savedFrom = m_scanner.offset();
-                    readNumber(goal.saved);
+                    m_values.readNumber(goal.saved);
                     goal.savedTo = m_scanner.offset();
                 } else if (name == "target") {
-                    readNumber(goal.target);
+                    m_values.readNumber(goal.target);
                 } else {
                     m_scanner.skipValue();
                 }
@@ -116,59 +107,8 @@ private:
         m_scanner.skipValue();
     }
 
-    void readNumber(double& out)
-    {
-        if (m_scanner.readNumber(out)) {
-            return;
-        }
-        bool flag = false;
-        if (m_scanner.readBool(flag)) {
-            out = flag ? 1.0 : 0.0;
-            return;
-        }
-        m_scanner.skipValue();
-    }
-
-    template <typename ReadMember>
-    void readObject(ReadMember readMember)
-    {
-        if (!m_scanner.beginObject()) {
-            m_scanner.skipValue();
-            return;
-        }
-        std::string_view name;
-        while (m_scanner.nextKey(name)) {
-            readMember(name);
-        }
-    }
-
-    // Leaves `rows` empty when the value is not a list of objects.
-    template <typename Row, typename ReadMember>
-    void readListOfObjects(std::vector<Row>& rows, ReadMember readMember)
-    {
-        if (!m_scanner.beginArray()) {
-            m_scanner.skipValue();
-            return;
-        }
-        bool objects = true;
-        while (m_scanner.nextElement()) {
-            if (objects && m_scanner.beginObject()) {
-                Row& row = rows.emplace_back();
-                std::string_view name;
-                while (m_scanner.nextKey(name)) {
-                    readMember(row, name);
-                }
-                continue;
-            }
-            if (objects) {
-                objects = false;
-                rows.clear();
-            }
-            m_scanner.skipValue();
-        }
-    }
-
     JsonScanner m_scanner;
+    LenientValues m_values;
     unsigned m_parts;
     DocumentSites m_sites;
 };

@@ -7,7 +7,7 @@
 namespace kv::mcp {
 
 LenientReader::LenientReader(JsonScanner& scanner, std::vector<QString>& texts, const QTimeZone& zone)
-    : m_scanner(scanner)
+    : LenientValues(scanner)
     , m_texts(texts)
     , m_zone(zone)
 {
@@ -17,8 +17,8 @@ void LenientReader::readText(TextId& out)
 {
     std::string_view utf8;
     bool inPlace = true;
-    if (!m_scanner.readString(utf8, &inPlace)) {
-        m_scanner.skipValue();
+    if (!scanner().readString(utf8, &inPlace)) {
+        scanner().skipValue();
         return;
     }
     if (utf8.empty()) {
@@ -53,34 +53,11 @@ void LenientReader::readText(QString& out)
     }
 }
 
-void LenientReader::readNumber(double& out)
-{
-    if (m_scanner.readNumber(out)) {
-        return;
-    }
-    bool flag = false;
-    if (m_scanner.readBool(flag)) {
-        out = flag ? 1.0 : 0.0;
-        return;
-    }
-    m_scanner.skipValue();
-}
-
-void LenientReader::readBool(std::optional<bool>& out)
-{
-    bool flag = false;
-    if (m_scanner.readBool(flag)) {
-        out = flag;
-        return;
-    }
-    m_scanner.skipValue();
-}
-
 void LenientReader::readDate(std::optional<Instant>& out)
 {
     std::string_view text;
-    if (!m_scanner.readString(text)) {
-        m_scanner.skipValue();
+    if (!scanner().readString(text)) {
+        scanner().skipValue();
         return;
     }
     if (text.size() != 10) {

@@ -13,7 +13,6 @@ namespace kv::mcp {
 
 namespace {
 
-using Kind = JsonScanner::Kind;
 using Part = SnapshotRequest::Part;
 
 // Leaves out the records a figure beyond the bounds made unusable; returns how many.
@@ -52,20 +51,9 @@ public:
 
     Result<DataSnapshot> read()
     {
-        if (m_scanner.peek() != Kind::Object) {
-            m_scanner.skipValue();
-            if (m_scanner.atEnd()) {
-                return Result<DataSnapshot>::failure(QStringLiteral("its root is not a JSON object"));
-            }
-            return Result<DataSnapshot>::failure(m_scanner.errorText());
-        }
-        m_scanner.beginObject();
-        std::string_view key;
-        while (m_scanner.nextKey(key)) {
-            readMember(key);
-        }
-        if (!m_scanner.atEnd()) {
-            return Result<DataSnapshot>::failure(m_scanner.errorText());
+        const Status root = m_values.readRoot([this](std::string_view key) { readMember(key); });
+        if (!root.ok()) {
+            return Result<DataSnapshot>::failure(root.error());
         }
         return Result<DataSnapshot>::success(std::move(m_data));
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QUuid>
 
 namespace kv {
 
@@ -21,6 +23,17 @@ bool storeRecord(QList<Record>& list, const Record& record, bool isNew)
         }
     }
     return false;
+}
+
+// Where each record of `list` stands, by its id (the last of the records that share one).
+template <typename Record>
+QHash<QUuid, qsizetype> positionsById(const QList<Record>& list)
+{
+    QHash<QUuid, qsizetype> out;
+    out.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        out.insert(list.at(i).id, i);
+    return out;
 }
 
 } // namespace kv

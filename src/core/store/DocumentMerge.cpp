@@ -2,6 +2,7 @@
 
 #include "core/finance/RecurringPosting.h"
 #include "core/model/DataFile.h"
+#include "core/model/RecordLists.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -154,16 +155,6 @@ Result<T> mergeOne(const T* b, const T& m, const T& t)
 }
 
 template <typename T>
-QHash<QUuid, qsizetype> indexById(const QList<T>& list)
-{
-    QHash<QUuid, qsizetype> out;
-    out.reserve(list.size());
-    for (qsizetype i = 0; i < list.size(); ++i)
-        out.insert(list.at(i).id, i);
-    return out;
-}
-
-template <typename T>
 Result<QList<T>> mergeList(const QList<T>& bList, const QList<T>& mList, const QList<T>& tList,
                            const YieldsToDeletion<T>& yields, const CommonOrigin<T>& origin)
 {
@@ -172,8 +163,8 @@ Result<QList<T>> mergeList(const QList<T>& bList, const QList<T>& mList, const Q
     if (tList == bList || mList == tList)
         return mList;
 
-    const QHash<QUuid, qsizetype> base = indexById(bList);
-    const QHash<QUuid, qsizetype> theirs = indexById(tList);
+    const QHash<QUuid, qsizetype> base = positionsById(bList);
+    const QHash<QUuid, qsizetype> theirs = positionsById(tList);
     QSet<QUuid> inMine;
     inMine.reserve(mList.size());
 

@@ -1,5 +1,6 @@
 #include "core/store/KeptChanges.h"
 
+#include "core/model/RecordLists.h"
 #include "core/store/DocumentMerge.h"
 #include "core/store/SecretStore.h"
 
@@ -26,16 +27,6 @@ void forEachList(Visit&& visit)
     visit(&AppData::rules);
     visit(&AppData::transactions);
     visit(&AppData::wishlist);
-}
-
-template <typename T>
-QHash<QUuid, qsizetype> positionsById(const QList<T>& list)
-{
-    QHash<QUuid, qsizetype> out;
-    out.reserve(list.size());
-    for (qsizetype i = 0; i < list.size(); ++i)
-        out.insert(list.at(i).id, i);
-    return out;
 }
 
 // The records of `now` added or changed since `inFile` go to `changed`, their versions in the file

@@ -8,6 +8,7 @@
 #include "gui/debts/DebtPaymentEditSheet.h"
 #include "gui/widgets/CalendarPickerField.h"
 #include "gui/widgets/ContextMenuKeys.h"
+#include "gui/widgets/DoneSheet.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -109,12 +109,7 @@ DebtPaymentsSheet::DebtPaymentsSheet(AppStore& store, const QUuid& debtId, QWidg
 {
     setObjectName(QStringLiteral("paymentHistory"));
     setFixedSize(kDebtPaymentsSheetWidth, kDebtPaymentsSheetHeight);
-    setHeadingAlignment(Qt::AlignLeft);
-    cancelButton()->hide();
-    primaryButton()->setObjectName(QStringLiteral("historyDone"));
-    // "Done" is the one way out: beside the title, and the default action.
-    movePrimaryToHeading();
-    connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);
+    makeDoneSheet(*this, QStringLiteral("historyDone"));
 
     m_summary = new QWidget(body());
     // What was paid at the leading edge and what is left at the trailing one; nine-digit amounts

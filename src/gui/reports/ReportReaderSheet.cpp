@@ -1,10 +1,10 @@
 #include "gui/reports/ReportReaderSheet.h"
 
+#include "gui/widgets/DoneSheet.h"
 #include "gui/widgets/InlineMarkdown.h"
 #include "gui/widgets/Links.h"
 #include "gui/widgets/Theme.h"
 
-#include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -16,12 +16,7 @@ ReportReaderSheet::ReportReaderSheet(const SavedReport& report, QWidget* parent)
 {
     setObjectName(QStringLiteral("reportReaderSheet"));
     setFixedSize(kWidth, kHeight);
-    setHeadingAlignment(Qt::AlignLeft);
-    cancelButton()->hide();
-    primaryButton()->setObjectName(QStringLiteral("reportReaderDone"));
-    // "Done" is the one way out: beside the title, and the default action.
-    movePrimaryToHeading();
-    connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);
+    makeDoneSheet(*this, QStringLiteral("reportReaderDone"));
 
     m_body->setObjectName(QStringLiteral("reportReaderBody"));
     m_body->setAccessibleName(report.title);

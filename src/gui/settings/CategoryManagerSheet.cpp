@@ -8,6 +8,7 @@
 #include "gui/settings/CategoryColumn.h"
 #include "gui/widgets/Chip.h"
 #include "gui/widgets/Divider.h"
+#include "gui/widgets/DoneSheet.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/ScrollingPart.h"
 #include "gui/widgets/TextFields.h"
@@ -45,12 +46,7 @@ CategoryManagerSheet::CategoryManagerSheet(AppStore& store, QWidget* parent)
 {
     setObjectName(QStringLiteral("categoryManagerSheet"));
     setFixedSize(kWidth, kHeight);
-    setHeadingAlignment(Qt::AlignLeft);
-    cancelButton()->hide();
-    primaryButton()->setObjectName(QStringLiteral("categoriesDone"));
-    // "Done" is the one way out: beside the title, and the default action.
-    movePrimaryToHeading();
-    connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);
+    makeDoneSheet(*this, QStringLiteral("categoriesDone"));
 
     auto* columns = new QHBoxLayout;
     columns->setSpacing(0);

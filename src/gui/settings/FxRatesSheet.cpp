@@ -7,6 +7,7 @@
 #include "core/store/RatesService.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/DecimalField.h"
+#include "gui/widgets/DoneSheet.h"
 #include "gui/widgets/ErrorLine.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
@@ -44,12 +45,7 @@ FxRatesSheet::FxRatesSheet(AppStore& store, QWidget* parent)
 {
     setObjectName(QStringLiteral("fxRatesSheet"));
     setFixedSize(kFxSheetWidth, kFxSheetHeight);
-    setHeadingAlignment(Qt::AlignLeft);
-    cancelButton()->hide();
-    primaryButton()->setObjectName(QStringLiteral("fxRatesDone"));
-    // "Done" is the one way out: beside the title, and the default action.
-    movePrimaryToHeading();
-    connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);
+    makeDoneSheet(*this, QStringLiteral("fxRatesDone"));
 
     m_explanation->setObjectName(QStringLiteral("fxExplanation"));
     m_explanation->setWordWrap(true);

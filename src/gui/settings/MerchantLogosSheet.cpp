@@ -4,6 +4,7 @@
 #include "core/model/TextTrim.h"
 #include "core/store/AppStore.h"
 #include "core/store/LogoService.h"
+#include "gui/widgets/DoneSheet.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
@@ -46,12 +47,7 @@ MerchantLogosSheet::MerchantLogosSheet(AppStore& store, QWidget* parent)
 {
     setObjectName(QStringLiteral("merchantLogosSheet"));
     setFixedSize(kMerchantLogosSheetWidth, kMerchantLogosSheetHeight);
-    setHeadingAlignment(Qt::AlignLeft);
-    cancelButton()->hide();
-    primaryButton()->setObjectName(QStringLiteral("logosDone"));
-    // "Done" is the one way out: beside the title, and the default action.
-    movePrimaryToHeading();
-    connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);
+    makeDoneSheet(*this, QStringLiteral("logosDone"));
 
     auto* addRow = new QHBoxLayout;
     m_field->setObjectName(QStringLiteral("merchantNameField"));

@@ -10,6 +10,7 @@
 #include "gui/widgets/BackgroundJob.h"
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/Divider.h"
+#include "gui/widgets/DoneSheet.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/ScrollingPart.h"
@@ -60,12 +61,7 @@ RulesManagerSheet::RulesManagerSheet(AppStore& store, QWidget* parent)
 {
     setObjectName(QStringLiteral("rulesManagerSheet"));
     setFixedSize(kRulesManagerSheetWidth, kRulesManagerSheetHeight);
-    setHeadingAlignment(Qt::AlignLeft);
-    cancelButton()->hide();
-    primaryButton()->setObjectName(QStringLiteral("rulesDone"));
-    // "Done" is the one way out: beside the title, and the default action.
-    movePrimaryToHeading();
-    connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);
+    makeDoneSheet(*this, QStringLiteral("rulesDone"));
 
     QLabel* newRule = Labels::make(QStringLiteral("New rule"), Theme::TextStyle::Subheadline, QColor(), body());
     QFont bold = newRule->font();

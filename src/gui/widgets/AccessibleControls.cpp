@@ -1,14 +1,12 @@
 #include "gui/widgets/AccessibleControls.h"
 
+#include "gui/widgets/AccessibleCell.h"
 #include "gui/widgets/AccessibleProperties.h"
 #include "gui/widgets/AccessibleReaders.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QMouseEvent>
-#include <QPointer>
 #include <QRadioButton>
 
 namespace kv::a11y {
@@ -74,16 +72,7 @@ public:
             button->click();
             return;
         }
-        // The press may already close what the widget belongs to; the release then goes nowhere.
-        const QPointer<QWidget> target = widget();
-        const QPoint local = target->rect().center();
-        const QPoint global = target->mapToGlobal(local);
-        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &press);
-        if (!target)
-            return;
-        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &release);
+        clickAt(widget(), widget()->rect().center());
     }
 
 private:

@@ -2,17 +2,14 @@
 
 #include "core/model/Clock.h"
 #include "gui/widgets/Accessibility.h"
-#include "gui/widgets/AccessibleLeaf.h"
+#include "gui/widgets/AccessibleCell.h"
 #include "gui/widgets/AccessibleReaders.h"
 #include "gui/widgets/DayNames.h"
 #include "gui/widgets/KeptReadings.h"
 
 #include <QAccessibleWidget>
 #include <QCalendarWidget>
-#include <QCoreApplication>
 #include <QEvent>
-#include <QMouseEvent>
-#include <QPointer>
 #include <QTableView>
 #include <QTimer>
 
@@ -56,19 +53,19 @@ int childIndex(const QAbstractItemModel* model, int row, int column)
     return (row + 1) * (model->columnCount() + 1) + column + 1;
 }
 
-class DayItem : public AccessibleLeaf, public QAccessibleActionInterface
+class DayItem : public AccessibleCell
 {
 public:
     DayItem(QTableView* view, int row, int column)
-        : AccessibleLeaf(view)
+        : AccessibleCell(view)
         , m_row(row)
         , m_column(column)
     {
     }
 
     QTableView* view() const { return static_cast<QTableView*>(host()); }
-    bool isValid() const override { return host() && index().isValid(); }
     QModelIndex index() const { return view()->model() ? view()->model()->index(m_row, m_column) : QModelIndex(); }
+    QModelIndex cellIndex() const override { return index(); }
     QDate day() const { return dayOf(view(), m_row, m_column); }
 
     QString text(QAccessible::Text type) const override
@@ -94,24 +91,10 @@ public:
 
     QAccessible::Role role() const override { return day().isValid() ? QAccessible::Button : QAccessible::StaticText; }
 
-    QRect rect() const override
-    {
-        if (!isValid())
-            return {};
-        const QRect shown = view()->visualRect(index());
-        return QRect(view()->viewport()->mapToGlobal(shown.topLeft()), shown.size());
-    }
-
     QAccessible::State state() const override
     {
-        QAccessible::State state;
-        if (!isValid()) {
-            state.invalid = true;
-            return state;
-        }
-        if (!view()->isVisible() || !view()->visualRect(index()).intersects(view()->viewport()->rect()))
-            state.invisible = true;
-        if (!day().isValid())
+        QAccessible::State state = placeState();
+        if (state.invalid || !day().isValid())
             return state;
         if (!(index().flags() & Qt::ItemIsEnabled))
             state.disabled = true;
@@ -122,11 +105,6 @@ public:
         return state;
     }
 
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-    }
-
     QStringList actionNames() const override
     {
         return isValid() && day().isValid() ? QStringList{pressAction()} : QStringList();
@@ -135,20 +113,9 @@ public:
     // A press is a click on the day, as on the Calendar page's grid.
     void doAction(const QString& name) override
     {
-        if (name != pressAction() || !isValid() || !day().isValid())
-            return;
-        const QPoint local = view()->visualRect(index()).center();
-        const QPoint global = view()->viewport()->mapToGlobal(local);
-        const QPointer<QWidget> target = view()->viewport();
-        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &press);
-        if (!target)
-            return;
-        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &release);
+        if (name == pressAction() && isValid() && day().isValid())
+            click();
     }
-
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
     int m_row;

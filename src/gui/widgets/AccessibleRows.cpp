@@ -2,8 +2,8 @@
 
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/AccessibleCard.h"
+#include "gui/widgets/AccessibleCell.h"
 #include "gui/widgets/AccessibleFieldParts.h"
-#include "gui/widgets/AccessibleLeaf.h"
 #include "gui/widgets/AccessibleProperties.h"
 #include "gui/widgets/AccessibleReaders.h"
 #include "gui/widgets/ContextMenuKeys.h"
@@ -12,8 +12,6 @@
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
-#include <QCoreApplication>
-#include <QMouseEvent>
 #include <QPersistentModelIndex>
 #include <QPointer>
 
@@ -22,19 +20,18 @@ namespace {
 
 // One row of an exposed list. Rows have no QObject of their own; the list keeps them registered
 // and replaces a row's interface once the model moved another row into its place.
-class RowItem : public AccessibleLeaf, public QAccessibleActionInterface
+class RowItem : public AccessibleCell
 {
 public:
     RowItem(QAbstractItemView* view, const QModelIndex& index)
-        : AccessibleLeaf(view)
+        : AccessibleCell(view)
         , m_index(index)
     {
     }
 
-    QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(host()); }
+    QAbstractItemView* view() const { return itemView(); }
     const QPersistentModelIndex& index() const { return m_index; }
-
-    bool isValid() const override { return host() && m_index.isValid(); }
+    QModelIndex cellIndex() const override { return m_index; }
 
     QString text(QAccessible::Text type) const override
     {
@@ -60,23 +57,11 @@ public:
         return role.isValid() ? static_cast<QAccessible::Role>(role.toInt()) : QAccessible::ListItem;
     }
 
-    QRect rect() const override
-    {
-        if (!isValid())
-            return {};
-        const QRect shown = view()->visualRect(m_index);
-        return QRect(view()->viewport()->mapToGlobal(shown.topLeft()), shown.size());
-    }
-
     QAccessible::State state() const override
     {
-        QAccessible::State state;
-        if (!isValid()) {
-            state.invalid = true;
+        QAccessible::State state = placeState();
+        if (state.invalid)
             return state;
-        }
-        if (!view()->isVisible() || !view()->visualRect(m_index).intersects(view()->viewport()->rect()))
-            state.invisible = true;
         const Qt::ItemFlags flags = m_index.flags();
         if (!(flags & Qt::ItemIsEnabled))
             state.disabled = true;
@@ -94,13 +79,6 @@ public:
         if (view()->selectionModel() && view()->selectionModel()->isSelected(m_index))
             state.selected = true;
         return state;
-    }
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::ActionInterface)
-            return static_cast<QAccessibleActionInterface*>(this);
-        return nullptr;
     }
 
     QStringList actionNames() const override
@@ -136,21 +114,11 @@ public:
             return;
         }
         view()->scrollTo(m_index);
-        const QPoint local = view()->visualRect(m_index).center();
-        const QPoint global = view()->viewport()->mapToGlobal(local);
-        QWidget* target = view()->viewport();
-        if (name == pressAction()) {
-            QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(target, &press);
-            QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
-                                Qt::NoModifier);
-            QCoreApplication::sendEvent(target, &release);
-        } else if (name == showMenuAction()) {
-            ContextMenuKeys::openAt(target, local);
-        }
+        if (name == pressAction())
+            click();
+        else if (name == showMenuAction())
+            ContextMenuKeys::openAt(view()->viewport(), shownRect().center());
     }
-
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
     // Headings and spacers only structure the list; items act when pressed.
