@@ -255,6 +255,41 @@ TEST_F(ReportsUpdateTest, AfterEachEditThePageShowsWhatAFreshPageShows)
     }
 }
 
+// A re-categorise over two years of months comes in as one change, whose figures are summed anew on
+// a worker: the open page keeps what it showed, summing no month itself on the GUI thread, until
+// they are in, and then shows what a page opened afresh shows.
+TEST_F(ReportsUpdateTest, AChangeOverManyMonthsWaitsForTheWorkersFiguresThenShowsWhatAFreshPageShows)
+{
+    ReportsPage page(*store, figures);
+    page.resize(1000, 900);
+    test::settle();
+    page.grab();
+    const QStringList before = shown(page);
+    const int summed = figures.monthsComputed();
+    QSet<QUuid> others;
+    for (const Transaction& t : store->data().transactions) {
+        if (t.category == QStringLiteral("Other"))
+            others.insert(t.id);
+    }
+    ASSERT_GT(others.size(), 24);
+
+    store->bulkRecategorize(others, QStringLiteral("Groceries"));
+    ASSERT_TRUE(figures.isRebuilding());
+    page.grab();
+    EXPECT_EQ(figures.monthsComputed(), summed) << "the page summed the months the worker sums";
+    EXPECT_EQ(shown(page), before);
+
+    ASSERT_TRUE(test::waitUntil([&] { return !figures.isRebuilding(); }));
+    test::settle();
+    page.grab();
+    ReportsPage fresh(*store, figures);
+    fresh.resize(1000, 900);
+    test::settle();
+    fresh.grab();
+    EXPECT_EQ(shown(page), shown(fresh));
+    EXPECT_NE(shown(page), before);
+}
+
 // The year-over-year tiles of the Reports page the window shows.
 QString lastTwelveMonthsShown(MainWindow& window)
 {
