@@ -209,8 +209,13 @@ QSet<QUuid> remove(QList<Transaction>& txs, const QSet<QUuid>& ids, QList<Transa
     if (ids.isEmpty())
         return removed;
     const FilteredIds sought(ids);
+    // One id is compared as it is, which on the way down a long ledger costs a fraction of a hash
+    // per record.
     const auto first =
-        std::find_if(txs.cbegin(), txs.cend(), [&](const Transaction& t) { return sought.contains(t.id); });
+        ids.size() == 1
+            ? std::find_if(txs.cbegin(), txs.cend(),
+                           [only = *ids.cbegin()](const Transaction& t) { return t.id == only; })
+            : std::find_if(txs.cbegin(), txs.cend(), [&](const Transaction& t) { return sought.contains(t.id); });
     if (first == txs.cend())
         return removed;
     const qsizetype firstIndex = first - txs.cbegin();
