@@ -20,9 +20,13 @@ status=0
 # widget suites, so it comes after that build); the fuzz build (scripts/fuzz.sh), whose targets run
 # last; and the benchmark programs, built so they keep compiling. Each step keeps its output and
 # its exit status in files of its own, shown after the suites. They run in a process group of their
-# own, so that a run stopped early (Ctrl+C, a failed step) stops them with it.
+# own, so that a run stopped early (Ctrl+C, a failed step) stops them with it. A session of their own
+# is also a scheduling group of its own where the kernel groups by session (autogroup), and there
+# nice alone weighs nothing against the suites' group, which then got only half the processors: the
+# group's own nice is set too.
 steps="$(mktemp -d)"
 setsid nice -n 19 bash -c '
+    echo 19 >/proc/self/autogroup 2>/dev/null || true
     here=$1 steps=$2 build=$3
     step() {
         local name=$1
