@@ -28,46 +28,12 @@ namespace kv {
 
 namespace {
 
-// Where the transaction `id` sits in a newest-first list, looked for first among the ones of
-// `date`: an edit mostly keeps its date, and a walk from the top to the middle of a long ledger
-// would read every transaction above it. Met nowhere there (its date changed), the whole list is
-// walked.
-qsizetype indexInOrder(const QList<Transaction>& txs, const QUuid& id, const QDateTime& date)
-{
-    const auto from =
-        std::partition_point(txs.cbegin(), txs.cend(), [&](const Transaction& t) { return t.date > date; });
-    for (auto it = from; it != txs.cend() && !(it->date < date); ++it) {
-        if (it->id == id)
-            return it - txs.cbegin();
-    }
-    return txorder::indexOf(txs, id);
-}
-
 // False (and nothing may change) while a background load runs.
 bool mayChange(bool loading)
 {
     if (loading)
         qWarning("The document is still loading; the change was refused.");
     return !loading;
-}
-
-// Whether `list` is newest first, worked out once while `known` is unset.
-bool inOrder(std::optional<bool>& known, const QList<Transaction>& list)
-{
-    if (!known)
-        known = txorder::isInOrder(list);
-    return *known;
-}
-
-// Puts `list` newest first; true when rows moved, so the list counts as wholly changed.
-bool putInOrder(std::optional<bool>& known, QList<Transaction>& list)
-{
-    known.reset();
-    if (inOrder(known, list))
-        return false;
-    txorder::sort(list);
-    known = true;
-    return true;
 }
 
 // The base currency is worth 1 of itself, whatever a document read from disk says.
@@ -164,7 +130,7 @@ void AppStore::changed(const DocumentChange& change)
 {
     ++m_revision;
     if (change.touches(DocumentChange::Transactions) && !change.transactionsExact())
-        m_txInOrder.reset();
+        m_ledger.forgetOrder();
     if (change.isDerivedInBulk())
         m_saves->markDerivedInBulk(m_data, change.changedTransactions(), m_revision);
     m_pending.merge(change);
@@ -199,7 +165,16 @@ void AppStore::setLastError(const std::optional<QString>& value)
 
 bool AppStore::transactionsInOrder() const
 {
-    return inOrder(m_txInOrder, m_data.transactions);
+    return m_ledger.inOrder();
+}
+
+void AppStore::ledgerChanged(const DocumentChange& change)
+{
+    // The list's own writes keep it newest first whatever the change names.
+    const bool inOrder = m_ledger.isKnownInOrder();
+    changed(change);
+    if (inOrder)
+        m_ledger.markInOrder();
 }
 
 Status AppStore::makeRoomFor(qint64 addedBytes)
@@ -212,24 +187,8 @@ Status AppStore::makeRoomFor(qint64 addedBytes)
 
 void AppStore::addTransactions(QList<Transaction> transactions)
 {
-    if (!mayChange(m_loading))
-        return;
-    QSet<QUuid> ids;
-    ids.reserve(transactions.size());
-    for (const Transaction& tx : std::as_const(transactions))
-        ids.insert(tx.id);
-    if (!transactionsInOrder()) {
-        // A list read in another order is sorted whole once; its rows all move.
-        m_data.transactions.append(std::move(transactions));
-        txorder::sort(m_data.transactions);
-        changed(DocumentChange::of(DocumentChange::Transactions));
-        m_txInOrder = true;
-        return;
-    }
-    const qsizetype first = txorder::insertSorted(m_data.transactions, std::move(transactions));
-    DocumentChange change = DocumentChange::transactions(std::move(ids), {}, {});
-    change.setTransactionsKeptAbove(first);
-    changed(change);
+    if (mayChange(m_loading))
+        ledgerChanged(m_ledger.add(std::move(transactions)));
 }
 
 void AppStore::addTransactions(QList<Transaction> transactions, txorder::PreparedInsert insert)
@@ -246,7 +205,7 @@ void AppStore::addTransactions(QList<Transaction> transactions, txorder::Prepare
     // merged list holds copies of, and the worker's share are freed on the save thread.
     QList<Transaction> old = std::exchange(m_data.transactions, std::move(insert.merged));
     m_saves->discardTransactions({std::move(old), std::move(insert.base), std::move(transactions)});
-    m_txInOrder = true;
+    m_ledger.markInOrder();
     DocumentChange change = DocumentChange::transactions(std::move(insert.added), {}, {});
     change.setTransactionsKeptAbove(insert.firstAt);
     changed(change);
@@ -265,22 +224,10 @@ RecordWrite AppStore::update(const Transaction& tx)
 {
     if (!mayChange(m_loading))
         return RecordWrite::Refused;
-    const bool sorted = transactionsInOrder();
-    const qsizetype index =
-        sorted ? indexInOrder(m_data.transactions, tx.id, tx.date) : txorder::indexOf(m_data.transactions, tx.id);
-    if (index < 0)
+    const std::optional<DocumentChange> change = m_ledger.update(tx);
+    if (!change)
         return RecordWrite::Gone;
-    if (!sorted) {
-        m_data.transactions[index] = tx;
-        txorder::sort(m_data.transactions);
-        changed(DocumentChange::of(DocumentChange::Transactions));
-        m_txInOrder = true;
-        return RecordWrite::Written;
-    }
-    const qsizetype now = txorder::replaceSorted(m_data.transactions, index, tx);
-    DocumentChange change = DocumentChange::transactions({}, {}, {tx.id});
-    change.setTransactionsKeptAbove(std::min(index, now));
-    changed(change);
+    ledgerChanged(*change);
     return RecordWrite::Written;
 }
 
@@ -289,36 +236,15 @@ QList<Transaction> AppStore::deleteTransactions(const QSet<QUuid>& ids)
     if (!mayChange(m_loading))
         return {};
     QList<Transaction> removed;
-    qsizetype first = 0;
-    QSet<QUuid> removedIds = txorder::remove(m_data.transactions, ids, &removed, &first);
     // Announced also when nothing matched: a save is scheduled all the same.
-    DocumentChange change = DocumentChange::transactions({}, std::move(removedIds), {});
-    change.setTransactionsKeptAbove(first);
-    changed(change);
+    ledgerChanged(m_ledger.remove(ids, removed));
     return removed;
 }
 
 void AppStore::bulkRecategorize(const QSet<QUuid>& ids, const QString& category)
 {
-    if (!mayChange(m_loading))
-        return;
-    QSet<QUuid> touched;
-    qsizetype first = m_data.transactions.size();
-    if (!ids.isEmpty()) {
-        for (qsizetype i = 0; i < m_data.transactions.size(); ++i) {
-            if (!ids.contains(m_data.transactions.at(i).id))
-                continue;
-            Transaction& t = m_data.transactions[i];
-            t.category = category;
-            t.subcategory.clear();
-            touched.insert(t.id);
-            first = std::min(first, i);
-        }
-    }
-    // Derived for a selection at once: it brings back none of them that another device deleted.
-    DocumentChange change = DocumentChange::derivedInBulk(std::move(touched));
-    change.setTransactionsKeptAbove(first);
-    changed(change);
+    if (mayChange(m_loading))
+        ledgerChanged(m_ledger.recategorize(ids, category));
 }
 
 // ---------------------------------------------------------------- loading
@@ -332,7 +258,7 @@ void AppStore::applyLoaded(LoadedDocument loaded, const QString& path)
     ChangeBatch batch(*this, !outcome.error && !outcome.keepAsideError);
     if (outcome.data) {
         m_data = std::move(*outcome.data);
-        putInOrder(m_txInOrder, m_data.transactions); // put in order while loading; this only checks it
+        m_ledger.putInOrder(); // put in order while loading; this only checks it
         changed();
         m_saves->size().known(m_revision, outcome.layoutBytes >= 0 ? outcome.layoutBytes : fileops::stamp(path).size);
     }
@@ -367,8 +293,8 @@ void AppStore::takeFromDisk(AppData doc, const DocumentChange& change, bool save
     }
     // What the other side added sits where it wrote it; rows move, so the list counts as changed.
     if (inOrder)
-        m_txInOrder = true;
-    else if (putInOrder(m_txInOrder, m_data.transactions))
+        m_ledger.markInOrder();
+    else if (m_ledger.putInOrder())
         touched.merge(DocumentChange::of(DocumentChange::Transactions));
     if (save) {
         changed(touched);

@@ -5,6 +5,7 @@
 #include "core/store/DocumentChange.h"
 #include "core/store/DocumentHost.h"
 #include "core/store/LedgerNotices.h"
+#include "core/store/LedgerWrites.h"
 #include "core/store/Navigation.h"
 #include "core/store/RecordWrite.h"
 #include "core/store/SaveQueue.h"
@@ -158,6 +159,8 @@ private:
     };
 
     void changed(const DocumentChange& change = DocumentChange::everything());
+    // A change of the list's own writes, which keep it newest first.
+    void ledgerChanged(const DocumentChange& change);
     void announce(bool scheduleSave);
     // Takes a loaded document in and runs the start-up steps; the keys and the postings the load
     // left unset are read and made now.
@@ -173,7 +176,7 @@ private:
     DocumentChange m_lastChange;
     int m_batchDepth = 0;
     bool m_loading = false;
-    mutable std::optional<bool> m_txInOrder; // none: not known for the list as it is
+    LedgerWrites m_ledger{m_data.transactions};
     quint64 m_announcedRevision = 0;
     quint64 m_revision = 0;
     std::optional<QString> m_lastError;
