@@ -213,6 +213,23 @@ protected:
         form->show();
     }
 
+    // A wallet "Cash" opened with 100 and a 1.00 expense from it on the 5th of each month of 2025:
+    // twelve months of figures for a change to touch.
+    Account cashWithAYearOfShopping()
+    {
+        Account wallet;
+        wallet.name = QStringLiteral("Cash");
+        wallet.openingBalance = 100;
+        store->edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts.append(wallet); });
+        for (int month = 1; month <= 12; ++month) {
+            Transaction t = expense(QStringLiteral("Shop"), 1);
+            t.accountID = wallet.id;
+            t.date = QDateTime(QDate(2025, month, 5), QTime(10, 0), Qt::UTC);
+            store->add(t);
+        }
+        return wallet;
+    }
+
     // What the form shows: the chosen type, the payee, the category and the "Added" note.
     TxType shownType() const
     {
@@ -373,16 +390,7 @@ TEST_F(QuickAddTest, NetWorthCaptionFollowsTheStoreInTheBaseCurrency)
 // every transaction per save, which grew with the ledger.
 TEST_F(QuickAddTest, TheOpenFormFollowsEachChangeThroughTheKeptFigures)
 {
-    Account wallet;
-    wallet.name = QStringLiteral("Cash");
-    wallet.openingBalance = 100;
-    store->edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts.append(wallet); });
-    for (int month = 1; month <= 12; ++month) {
-        Transaction t = expense(QStringLiteral("Shop"), 1);
-        t.accountID = wallet.id;
-        t.date = QDateTime(QDate(2025, month, 5), QTime(10, 0), Qt::UTC);
-        store->add(t);
-    }
+    const Account wallet = cashWithAYearOfShopping();
     const int summed = figures.monthsComputed();
     ASSERT_GE(summed, 12) << "the open form reads the kept figures";
     Transaction bread = expense(QStringLiteral("Bakery"), 2.5);
@@ -399,16 +407,7 @@ TEST_F(QuickAddTest, TheOpenFormFollowsEachChangeThroughTheKeptFigures)
 // every month itself on the GUI thread; then it shows the new one.
 TEST_F(QuickAddTest, TheOpenFormWaitsForFiguresSummedOnAWorker)
 {
-    Account wallet;
-    wallet.name = QStringLiteral("Cash");
-    wallet.openingBalance = 100;
-    store->edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts.append(wallet); });
-    for (int month = 1; month <= 12; ++month) {
-        Transaction t = expense(QStringLiteral("Shop"), 1);
-        t.accountID = wallet.id;
-        t.date = QDateTime(QDate(2025, month, 5), QTime(10, 0), Qt::UTC);
-        store->add(t);
-    }
+    cashWithAYearOfShopping();
     const QString symbol = Currencies::symbol(store->data().settings.baseCurrency);
     const QString before = QStringLiteral("Net worth: ") + money::format(100 - 12, symbol);
     ASSERT_EQ(test::child<QLabel>(form, "netWorth")->text(), before);
