@@ -26,7 +26,7 @@ status=0
 # group's own nice is set too.
 steps="$(mktemp -d)"
 setsid nice -n 19 bash -c '
-    echo 19 >/proc/self/autogroup 2>/dev/null || true
+    { echo 19 >/proc/self/autogroup; } 2>/dev/null || true
     here=$1 steps=$2 build=$3
     step() {
         local name=$1
