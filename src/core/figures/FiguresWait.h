@@ -21,7 +21,6 @@ public:
     // True when the figures are being summed: the read runs from the event loop once they are
     // in, and the caller reads nothing now. False: read now.
     bool later();
-    bool isWaiting() const { return m_waiting; }
 
 private:
     LedgerFigures& m_figures;

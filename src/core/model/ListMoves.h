@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 // Records of a long list moved past a few others by their bytes: the ledger's lists hold records
 // the container itself relocates with memmove (Q_RELOCATABLE_TYPE), and moving a hundred thousand
@@ -50,6 +51,42 @@ void move(QList<T>& list, qsizetype from, qsizetype to)
         rotate(list, to, from, from + 1);
     else if (to > from)
         rotate(list, from, from + 1, to + 1);
+}
+
+// The ledger's lists run newest first and most changes happen near the top: an insertion or a
+// removal in the upper half moves the records above it (the list keeps room in front), in the
+// lower half the records below it.
+
+// `count` copies of `value` put in at `at`.
+template <typename T>
+void insert(QList<T>& list, qsizetype at, qsizetype count, T value)
+{
+    if (count <= 0)
+        return;
+    if (at < list.size() / 2) {
+        for (qsizetype k = 1; k < count; ++k)
+            list.prepend(value);
+        list.prepend(std::move(value));
+        rotate(list, 0, count, count + at);
+    } else if (count == 1) {
+        list.insert(at, std::move(value));
+    } else {
+        list.insert(at, count, value);
+    }
+}
+
+// The `count` records from `at` taken out.
+template <typename T>
+void remove(QList<T>& list, qsizetype at, qsizetype count)
+{
+    if (count <= 0)
+        return;
+    if (at < list.size() / 2) {
+        rotate(list, 0, at, at + count);
+        list.remove(0, count);
+    } else {
+        list.remove(at, count);
+    }
 }
 
 } // namespace kv::listmoves

@@ -80,15 +80,7 @@ qsizetype insertSorted(QList<Transaction>& txs, QList<Transaction> batch)
     if (batch.size() == 1) {
         const auto at = std::upper_bound(txs.cbegin(), txs.cend(), batch.constFirst(), newerFirst);
         const qsizetype index = at - txs.cbegin();
-        if (index < txs.size() / 2) {
-            // In the upper half the ones above move up one instead of every one below moving
-            // down: the list keeps room in front, so the new one goes in front and is turned into
-            // place.
-            txs.prepend(std::move(batch.first()));
-            listmoves::move(txs, 0, index);
-        } else {
-            txs.insert(index, std::move(batch.first()));
-        }
+        listmoves::insert(txs, index, 1, std::move(batch.first()));
         return index;
     }
     // Merged from the back in place: what sits above the newest arrival never moves, nothing is
@@ -222,15 +214,9 @@ QSet<QUuid> remove(QList<Transaction>& txs, const QSet<QUuid>& ids, QList<Transa
     if (firstOut)
         *firstOut = firstIndex;
     if (ids.size() == 1) {
-        // One: in the upper half the ones above move down one and the front is dropped, in the
-        // lower half the ones below move up one, each side moved as one block of bytes.
-        if (firstIndex < txs.size() / 2)
-            listmoves::move(txs, firstIndex, 0);
-        Transaction gone = std::move(txs[firstIndex < txs.size() / 2 ? 0 : firstIndex]);
-        if (firstIndex < txs.size() / 2)
-            txs.removeFirst();
-        else
-            txs.removeAt(firstIndex);
+        // One: the shorter side moves, as one block of bytes.
+        Transaction gone = std::move(txs[firstIndex]);
+        listmoves::remove(txs, firstIndex, 1);
         removed.insert(gone.id);
         if (removedOut)
             removedOut->append(std::move(gone));

@@ -1,9 +1,9 @@
 #include "gui/transactions/LedgerRowEdits.h"
 
+#include "core/model/ListMoves.h"
 #include "core/store/DocumentChange.h"
 #include "gui/transactions/LedgerFacts.h"
 #include "gui/transactions/NamedTransactions.h"
-#include "gui/transactions/TopEdits.h"
 
 #include <QHash>
 
@@ -193,7 +193,7 @@ void LedgerRowEdits::insertAt(qsizetype position, const LedgerTxInfo& info)
     QList<LedgerRow>& rows = m_table.rows;
     QList<LedgerDayGroup>& groups = m_table.groups;
     const int from = m_table.firstRowFrom(position);
-    topedits::insert(m_table.info, position, 1, info);
+    listmoves::insert(m_table.info, position, 1, info);
     m_table.order.append(m_table.order.size());
     if (!info.passes) {
         m_table.shiftRows(from, 1, 0);
@@ -208,7 +208,7 @@ void LedgerRowEdits::insertAt(qsizetype position, const LedgerTxInfo& info)
         row = header + 1;
         added = 2;
         m_signal.beginInsert(header, row);
-        topedits::insert(rows, header, 2, LedgerRow{g, -1});
+        listmoves::insert(rows, header, 2, LedgerRow{g, -1});
         rows[row].tx = position;
         LedgerDayGroup group = LedgerTable::newGroup(info.day, header);
         group.count = 1;
@@ -218,7 +218,7 @@ void LedgerRowEdits::insertAt(qsizetype position, const LedgerTxInfo& info)
         LedgerDayGroup& group = groups[g];
         row = std::clamp(from, group.firstRow + 1, group.firstRow + group.count + 1);
         m_signal.beginInsert(row, row);
-        topedits::insert(rows, row, 1, LedgerRow{g, position});
+        listmoves::insert(rows, row, 1, LedgerRow{g, position});
         group.count += 1;
     }
     // Every row below shows a stored position one further on, and a new day shifts the days below.
@@ -237,7 +237,7 @@ void LedgerRowEdits::removeAt(qsizetype position)
     const int from = m_table.firstRowFrom(position);
     const bool shown = m_table.info.at(position).passes;
     const double net = m_table.info.at(position).net;
-    topedits::remove(m_table.info, position, 1);
+    listmoves::remove(m_table.info, position, 1);
     m_table.order.removeLast();
     if (!shown) {
         m_table.shiftRows(from, -1, 0);
@@ -248,7 +248,7 @@ void LedgerRowEdits::removeAt(qsizetype position)
     const int first = lastOfDay ? groups.at(g).firstRow : from;
     const int removed = lastOfDay ? 2 : 1;
     m_signal.beginRemove(first, first + removed - 1);
-    topedits::remove(rows, first, removed);
+    listmoves::remove(rows, first, removed);
     if (lastOfDay)
         groups.remove(g);
     else

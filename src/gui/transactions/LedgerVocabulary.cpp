@@ -2,10 +2,10 @@
 
 #include "core/finance/CategoryLogic.h"
 #include "core/model/LargeLists.h"
+#include "core/model/ListMoves.h"
 #include "gui/transactions/ChangeWalk.h"
 #include "gui/transactions/LedgerLogic.h"
 #include "gui/transactions/NamedTransactions.h"
-#include "gui/transactions/TopEdits.h"
 
 #include <QSet>
 
@@ -91,9 +91,9 @@ bool LedgerVocabulary::apply(const DocumentChange& change, const QList<Transacti
             if (step.from >= 0 && step.to >= 0)
                 m_entries[step.newAt] = entryOf(transactions.at(step.to));
             else if (step.to >= 0)
-                topedits::insert(m_entries, step.newAt, 1, entryOf(transactions.at(step.to)));
+                listmoves::insert(m_entries, step.newAt, 1, entryOf(transactions.at(step.to)));
             else
-                topedits::remove(m_entries, step.newAt, 1);
+                listmoves::remove(m_entries, step.newAt, 1);
         }
         return true;
     }
