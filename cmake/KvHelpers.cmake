@@ -124,13 +124,14 @@ function(kv_compiled_targets out dir)
     set(${out} ${_found} PARENT_SCOPE)
 endfunction()
 
-# The sanitizer build (clang) parses the Qt and GoogleTest headers once per kind of target rather than
-# once per batch: one precompiled header for the core and platform libraries, one for the screens' libraries
-# and one for the widget suites (cmake/precompiled), each made by the first target of its kind and
-# read by the others. clang reads a precompiled header lazily, so a batch pays only for what it
-# uses; GCC's is several hundred megabytes read whole, slower than parsing the headers, so the main
-# build has none. The precompiled header carries no timestamp, so ccache can reuse what was compiled
-# on it (the scripts set the sloppiness ccache asks for).
+# A clang build (the main and the sanitizer build) parses the Qt and GoogleTest headers once per kind
+# of target rather than once per batch: one precompiled header for the core and platform libraries and
+# their suites, one for the screens' libraries and one for the widget suites (cmake/precompiled), each
+# made by the first target of its kind and read by the others. clang reads a precompiled header
+# lazily, so a batch pays only for what it uses; GCC's is several hundred megabytes read whole,
+# slower than parsing the headers, so a GCC build has none. The precompiled header carries no
+# timestamp, so ccache can reuse what was compiled on it (the scripts set the sloppiness ccache asks
+# for).
 function(kv_share_precompiled_headers dir)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         return()

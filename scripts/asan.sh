@@ -20,10 +20,6 @@ case "${1:-}" in
 --run-only) steps=run; shift ;;
 esac
 
-# ccache reuses compiles on a precompiled header only with this leeway (cmake/KvHelpers.cmake,
-# kv_share_precompiled_headers).
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros,include_file_mtime,include_file_ctime"
-
 if [ "$steps" != run ]; then
     # clang instruments and compiles this build in well under GCC's time (cmake/SanitizeBuild.cmake).
     cmake -S "$here" -B "$build" -G Ninja -DKV_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -5,5 +5,8 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 . "$here/scripts/build-env.sh"
 build="${KV_BUILD_DIR:-$here/build}"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+# clang, as the sanitizer and fuzz builds: with the precompiled headers its targets share
+# (kv_share_precompiled_headers), it compiles this tree in about two thirds of GCC's time.
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "$@" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"

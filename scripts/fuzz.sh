@@ -25,9 +25,6 @@ targets() {
     find "$here/fuzz/targets" -name '*.cpp' -printf '%f\n' | sed 's/\.cpp$//' | sort
 }
 
-# ccache reuses compiles on a precompiled header only with this leeway.
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros,include_file_mtime,include_file_ctime"
-
 configure() {
     cmake -S "$here" -B "$build" -G Ninja -DKV_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKV_FUZZ_SECONDS="${KV_FUZZ_SECONDS:-20}" >/dev/null

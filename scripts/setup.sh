@@ -14,7 +14,7 @@ packages=(
     qtkeychain-qt6-dev libpam0g-dev libpoppler-qt6-dev libzip-dev poppler-utils libheif-dev
     libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us pocketsphinx-testdata
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev libfuzzer-14-dev llvm-14 lld clang-format clang-tidy
+    clang libclang-rt-14-dev libfuzzer-14-dev llvm-14 llvm lld clang-format clang-tidy
     libssl3 ca-certificates fontconfig fonts-dejavu-core fonts-noto-ui-core fonts-noto-color-emoji
     xvfb xauth espeak-ng sox
     dbus-daemon dbus-x11 at-spi2-core python3 python3-pyatspi xdotool

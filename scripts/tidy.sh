@@ -31,7 +31,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # commands and headers it is given. First lines only: later ones name the machine's processor.
 toolchain() {
     echo "clang-tidy: $(clang-tidy --version | grep -m1 -i version | sed 's/^ *//')"
-    echo "c++: $(c++ --version | head -1)"
+    echo "clang++: $(clang++ --version | head -1)"
 }
 if [ "${1:-}" = "--toolchain" ]; then
     toolchain

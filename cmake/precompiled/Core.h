@@ -1,7 +1,7 @@
 #pragma once
 
 // The Qt Core headers most of the core and platform libraries include, parsed once for all of them
-// in the sanitizer build (cmake/SanitizeBuild.cmake says why).
+// in the clang builds (kv_share_precompiled_headers in cmake/KvHelpers.cmake says why).
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>

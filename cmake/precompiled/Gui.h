@@ -1,7 +1,7 @@
 #pragma once
 
 // The widget headers most of the screens include, parsed once for all the screen libraries in the
-// sanitizer build (cmake/SanitizeBuild.cmake says why).
+// clang builds (kv_share_precompiled_headers in cmake/KvHelpers.cmake says why).
 #include "Core.h"
 
 #include <QAccessible>
