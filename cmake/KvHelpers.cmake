@@ -17,6 +17,14 @@ function(kv_add_layer_library layer name)
 endfunction()
 # One GoogleTest executable per test folder: tests/<area>/<name>/*.cpp -> test_<area>_<name>.
 # Tests run with a pinned zone and locale; a suite that needs others sets them itself.
+# A suite's own code (its cases, fixtures and helpers) is compiled without optimisation: the cases
+# spend their time in the code under test, which keeps the build's, and optimising the suites was a
+# third of a cold build's compiles. Their precompiled header is one of its own
+# (kv_share_precompiled_headers), made without optimisation too.
+function(kv_compile_as_test_code target)
+    target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 function(kv_add_test_folder area name)
     cmake_parse_arguments(KV "GUI" "" "LIBS;ENV" ${ARGN})
     set(dir "${PROJECT_SOURCE_DIR}/tests/${area}/${name}")
@@ -31,6 +39,7 @@ function(kv_add_test_folder area name)
         set(_main "${PROJECT_SOURCE_DIR}/tests/support/TestMainCore.cpp")
     endif()
     add_executable(${target} ${_srcs} ${_main})
+    kv_compile_as_test_code(${target})
     if(KV_SANITIZE)
         target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/SanitizerOptions.cpp")
         target_compile_definitions(${target} PRIVATE KV_SANITIZED=1)
@@ -125,8 +134,9 @@ function(kv_compiled_targets out dir)
 endfunction()
 
 # A clang build (the main and the sanitizer build) parses the Qt and GoogleTest headers once per kind
-# of target rather than once per batch: one precompiled header for the core and platform libraries and
-# their suites, one for the screens' libraries and one for the widget suites (cmake/precompiled), each
+# of target rather than once per batch: one precompiled header for the core and platform libraries, one
+# for the screens' libraries, one for the other suites (compiled unoptimised, kv_compile_as_test_code)
+# and one for the widget suites (cmake/precompiled), each
 # made by the first target of its kind and read by the others. clang reads a precompiled header
 # lazily, so a batch pays only for what it uses; GCC's is several hundred megabytes read whole,
 # slower than parsing the headers, so a GCC build has none. The precompiled header carries no
@@ -143,6 +153,7 @@ function(kv_share_precompiled_headers dir)
     list(PREPEND _targets kvcore_model kvgui_widgets)
     set(_owner_Core "")
     set(_owner_Gui "")
+    set(_owner_Tests "")
     set(_owner_GuiTests "")
     foreach(t IN LISTS _targets)
         if(NOT TARGET ${t})
@@ -152,8 +163,18 @@ function(kv_share_precompiled_headers dir)
             set(kind Gui)
         elseif(t MATCHES "^test_gui_")
             set(kind GuiTests)
-        elseif(t MATCHES "^(kvcore_|kvplatform_|quorbmcp_core$|kvtestsupport$|test_core_)")
+        elseif(t MATCHES "^(test_core_|test_platform_|test_packages_|test_mcp$|test_e2e_)")
+            set(kind Tests)
+        elseif(t MATCHES "^(kvcore_|kvplatform_|quorbmcp_core$|kvbenchgen$)")
             set(kind Core)
+        elseif(t MATCHES "^bench_")
+            # A benchmark of a screen links the screens' libraries; the others only the core.
+            get_target_property(_links ${t} LINK_LIBRARIES)
+            if(_links MATCHES "(^|;)(kvui|kvgui_[a-z_]+)(;|$)")
+                set(kind Gui)
+            else()
+                set(kind Core)
+            endif()
         else()
             continue()
         endif()

@@ -4,16 +4,18 @@
 #   - the files a change touches, one by one: those changed since the merge base with origin/main,
 #     or since the last commit when there is no such base (a fresh clone of main); a changed header
 #     brings in the source file of the same name;
-#   - and one slice of the rest of the tree: every file whose place in the sorted list, modulo the
-#     number of slices, is the number of commits in HEAD modulo the number of slices. Each commit
-#     moves to the next slice, so successive runs go over the whole tree and a finding that slips in
-#     shows within a few landings, not when the next person happens to touch the file.
+#   - and one slice of the rest of the tree, batch by batch (below): every unity batch of the build
+#     whose place in the sorted list of batches, modulo the number of slices, is the number of
+#     commits in HEAD modulo the number of slices. Each commit moves to the next slice, so
+#     successive runs go over the whole tree and a finding that slips in shows within a few
+#     landings, not when the next person happens to touch the file.
 # A change after which any file may hold a new finding checks the whole tree instead: one to
 # .clang-tidy, other compilers than those the tree was last checked with (scripts/tidy-toolchain.txt),
 # or one to a shared header (included, directly or not, by a quarter of the files or more).
-# The whole tree is checked batch by batch, each unity batch of the build one clang-tidy run that
-# parses the Qt headers once for its sixteen files (a few minutes on two cores, not an hour); a
-# finding in any file of a batch is reported at that file.
+# Batch by batch, each unity batch of the build is one clang-tidy run that parses the Qt headers once
+# for its files (the whole tree in a few minutes on two cores, not an hour; a slice of about twenty
+# files in some twenty seconds, where one by one they took three minutes); a finding in any file of
+# a batch is reported at that file.
 #
 #   scripts/tidy.sh [build dir] [base commit]   the change and the slice, or the whole tree (the CI step)
 #   scripts/tidy.sh --all [build dir]           the whole tree (before a release note, after a
@@ -21,8 +23,8 @@
 #                                               anew with scripts/tidy.sh --toolchain)
 #   scripts/tidy.sh --toolchain                 the compilers' versions, as tidy-toolchain.txt holds them
 #
-# KV_TIDY_SLICES sets the number of slices (default 40, about 15 files, 1.5 to 2 minutes on two
-# cores; 0 turns the slice off), KV_TIDY_JOBS the parallel runs (default: all cores),
+# KV_TIDY_SLICES sets the number of slices (default 40, about three batches of twenty files in all;
+# 0 turns the slice off), KV_TIDY_JOBS the parallel runs (default: all cores),
 # KV_TIDY_PER_FILE=1 checks the whole tree file by file.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -121,11 +123,10 @@ run_tidy() {
         clang-tidy -p "$db" --quiet --extra-arg=-Wno-unknown-warning-option 2> >(quiet_stderr)
 }
 
-# Each unity batch of the tree's files once, and every file of the tree outside a batch. A batch
-# includes its sources by design, which is the one thing bugprone-suspicious-include would say of it.
-run_tidy_batches() {
-    local units=()
-    mapfile -t units < <(python3 - "$batches/compile_commands.json" "$here" "${tree[@]}" <<'PY'
+# The runs that check the tree batch by batch, sorted: each unity batch of the tree's files once, and
+# every file of the tree outside a batch.
+batch_units() {
+    python3 - "$batches/compile_commands.json" "$here" "${tree[@]}" <<'PY'
 import json, re, sys
 db, here, tree = sys.argv[1], sys.argv[2], set(sys.argv[3:])
 batched, out = set(), []
@@ -140,11 +141,15 @@ for e in json.load(open(db)):
             batched.update(mine)
             out.append(e["file"])
 out += sorted(tree - batched)
-print("\n".join(out))
+print("\n".join(sorted(out)))
 PY
-)
-    echo "tidy: the whole tree, ${#tree[@]} files in ${#units[@]} runs"
-    printf '%s\n' "${units[@]}" | xargs -P "$jobs" -n 1 \
+}
+
+# Checks the batches and files given, as batch_units names them. A batch includes its sources by
+# design, which is the one thing bugprone-suspicious-include would say of it.
+run_tidy_batches() {
+    [ $# -gt 0 ] || return 0
+    printf '%s\n' "$@" | xargs -P "$jobs" -n 1 \
         clang-tidy -p "$batches" --quiet --extra-arg=-Wno-unknown-warning-option \
         --checks=-bugprone-suspicious-include 2> >(quiet_stderr)
 }
@@ -154,7 +159,10 @@ whole_tree() {
         echo "tidy: all ${#tree[@]} files, one by one"
         run_tidy "${tree[@]}"
     else
-        run_tidy_batches
+        local all_units=()
+        mapfile -t all_units < <(batch_units)
+        echo "tidy: the whole tree, ${#tree[@]} files in ${#all_units[@]} runs"
+        run_tidy_batches "${all_units[@]}"
     fi
 }
 
@@ -165,6 +173,7 @@ if [ "$all" = 1 ]; then
 fi
 
 units=()
+slice_units=()
 if git rev-parse --git-dir >/dev/null 2>&1; then
     base="${2:-}"
     if [ -z "$base" ]; then
@@ -232,11 +241,11 @@ PY
     fi
     if [ "$slices" -gt 0 ]; then
         slice=$(( $(git rev-list --count HEAD) % slices ))
-        before=${#units[@]}
-        for i in "${!tree[@]}"; do
-            [ $(( i % slices )) -eq "$slice" ] && units+=("${tree[$i]}")
+        mapfile -t all_units < <(batch_units)
+        for i in "${!all_units[@]}"; do
+            [ $(( i % slices )) -eq "$slice" ] && slice_units+=("${all_units[$i]}")
         done
-        echo "tidy: slice $slice of $slices ($(( ${#units[@]} - before )) files)"
+        echo "tidy: slice $slice of $slices (${#slice_units[@]} of ${#all_units[@]} batches and files outside one)"
     fi
 else
     echo "tidy: not a git checkout; no changes or slice to pick"
@@ -244,9 +253,12 @@ fi
 
 # Only what the build compiles, each once.
 mapfile -t units < <(printf '%s\n' "${units[@]}" | LC_ALL=C sort -u | grep -xFf <(printf '%s\n' "${tree[@]}") || true)
-if [ ${#units[@]} -eq 0 ]; then
+if [ ${#units[@]} -eq 0 ] && [ ${#slice_units[@]} -eq 0 ]; then
     echo "tidy: nothing to check"
     exit 0
 fi
-echo "tidy: checking ${#units[@]} file(s)"
-run_tidy "${units[@]}"
+if [ ${#units[@]} -gt 0 ]; then
+    echo "tidy: checking ${#units[@]} changed file(s)"
+    run_tidy "${units[@]}"
+fi
+run_tidy_batches "${slice_units[@]}"
