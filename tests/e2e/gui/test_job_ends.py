@@ -82,13 +82,36 @@ def _choose_import(app, window, path):
     app.wait_gone("dialog", "Import")
 
 
-def _bank_file(session, name, rows):
+def _bank_file(session, name, rows, day=None):
+    """A bank's export of `rows` expenses of 1.25 to 400.25, over January's first 28 days or all on
+    `day` (a date text)."""
     path = os.path.join(session.home, name)
     with open(path, "w", encoding="utf-8") as f:
         f.write("Date,Description,Amount\n")
         for n in range(rows):
-            f.write(f"2026-01-{1 + n % 28:02d},Shop Varne {n},{1 + n % 400}.25\n")
+            f.write(f"{day or f'2026-01-{1 + n % 28:02d}'},Shop Varne {n},{1 + n % 400}.25\n")
     return path
+
+
+_CROWDED_DAY = "2026-01-15"
+
+
+def _crowded_day_document(count):
+    """The small document with `count` more expenses on one day, none of them like a row of the bank
+    files here (each over 1,000): an import of a file of that day checks each of its rows against
+    every one of them for a duplicate, which keeps it in its preparation for seconds however fast
+    the machine, so its Cancel is there to be pressed. A file of rows spread over the month went
+    through whole before the walk of the window found the button once (160,000 rows, a busy run)."""
+    document = documents.small_document()
+    model = next(t for t in document["transactions"] if t["type"] == "Expense")
+    for n in range(count):
+        stored = dict(model)
+        stored["id"] = str(uuid.UUID(int=0xC0000000000040008000000000000000 + n)).upper()
+        stored["date"] = f"{_CROWDED_DAY}T12:00:00Z"
+        stored["payee"] = f"Stall Orrin {n}"
+        stored["amount"] = 1000.5 + n
+        document["transactions"].append(stored)
+    return document
 
 
 def test_an_import_ends_in_one_announcement_that_says_what_happened(session):
@@ -116,9 +139,9 @@ def test_an_import_ends_in_one_announcement_that_says_what_happened(session):
 
 
 def test_cancel_on_the_import_bar_says_no_done(session):
-    app, window = open_ledger(session)
+    app, window = open_ledger(session, document=_crowded_day_document(8_000))
     before = len(session.read_data()["transactions"])
-    path = _bank_file(session, "large.csv", 160_000)
+    path = _bank_file(session, "large.csv", 160_000, day=_CROWDED_DAY)
     hearing = _Hearing(app)
     mark = hearing.mark()
     _choose_import(app, window, path)
