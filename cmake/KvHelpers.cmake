@@ -15,16 +15,17 @@ function(kv_add_layer_library layer name)
     target_link_libraries(${target} PUBLIC ${KV_DEPS} PRIVATE ${KV_PRIVATE_DEPS})
     set_property(GLOBAL APPEND PROPERTY "KV_${layer}_LIBRARIES" ${target})
 endfunction()
-# One GoogleTest executable per test folder: tests/<area>/<name>/*.cpp -> test_<area>_<name>.
-# Tests run with a pinned zone and locale; a suite that needs others sets them itself.
 # A suite's own code (its cases, fixtures and helpers) is compiled without optimisation: the cases
 # spend their time in the code under test, which keeps the build's, and optimising the suites was a
-# third of a cold build's compiles. Their precompiled header is one of its own
-# (kv_share_precompiled_headers), made without optimisation too.
+# third of a cold build's compiles. The mark (KV_TEST_CODE) gives the suites a precompiled header of
+# their own, made without optimisation too (kv_share_precompiled_headers).
 function(kv_compile_as_test_code target)
     target_compile_options(${target} PRIVATE -O0)
+    set_property(TARGET ${target} PROPERTY KV_TEST_CODE ON)
 endfunction()
 
+# One GoogleTest executable per test folder: tests/<area>/<name>/*.cpp -> test_<area>_<name>.
+# Tests run with a pinned zone and locale; a suite that needs others sets them itself.
 function(kv_add_test_folder area name)
     cmake_parse_arguments(KV "GUI" "" "LIBS;ENV" ${ARGN})
     set(dir "${PROJECT_SOURCE_DIR}/tests/${area}/${name}")
@@ -134,14 +135,13 @@ function(kv_compiled_targets out dir)
 endfunction()
 
 # A clang build (the main and the sanitizer build) parses the Qt and GoogleTest headers once per kind
-# of target rather than once per batch: one precompiled header for the core and platform libraries, one
-# for the screens' libraries, one for the other suites (compiled unoptimised, kv_compile_as_test_code)
-# and one for the widget suites (cmake/precompiled), each
-# made by the first target of its kind and read by the others. clang reads a precompiled header
-# lazily, so a batch pays only for what it uses; GCC's is several hundred megabytes read whole,
-# slower than parsing the headers, so a GCC build has none. The precompiled header carries no
-# timestamp, so ccache can reuse what was compiled on it (the scripts set the sloppiness ccache asks
-# for).
+# of target rather than once per batch: one precompiled header for the core and platform libraries,
+# one for the screens' libraries, one for the widget suites and one for the other suites, which are
+# compiled unoptimised (kv_compile_as_test_code) (cmake/precompiled), each made by the first target of
+# its kind and read by the others. clang reads a precompiled header lazily, so a batch pays only for
+# what it uses; GCC's is several hundred megabytes read whole, slower than parsing the headers, so a
+# GCC build has none. The precompiled header carries no timestamp, so ccache can reuse what was
+# compiled on it (the scripts set the sloppiness ccache asks for).
 function(kv_share_precompiled_headers dir)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         return()
@@ -159,17 +159,23 @@ function(kv_share_precompiled_headers dir)
         if(NOT TARGET ${t})
             continue()
         endif()
+        get_target_property(_test_code ${t} KV_TEST_CODE)
+        get_target_property(_links ${t} LINK_LIBRARIES)
         if(t MATCHES "^kvgui_")
             set(kind Gui)
         elseif(t MATCHES "^test_gui_")
             set(kind GuiTests)
-        elseif(t MATCHES "^(test_core_|test_platform_|test_packages_|test_mcp$|test_e2e_)")
+        elseif(_test_code)
+            # The suites; the support library they link includes no GoogleTest header and keeps
+            # none, as GoogleTest's own definitions would then differ from its header's.
+            if(NOT _links MATCHES "GTest::")
+                continue()
+            endif()
             set(kind Tests)
         elseif(t MATCHES "^(kvcore_|kvplatform_|quorbmcp_core$|kvbenchgen$)")
             set(kind Core)
         elseif(t MATCHES "^bench_")
             # A benchmark of a screen links the screens' libraries; the others only the core.
-            get_target_property(_links ${t} LINK_LIBRARIES)
             if(_links MATCHES "(^|;)(kvui|kvgui_[a-z_]+)(;|$)")
                 set(kind Gui)
             else()

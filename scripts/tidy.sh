@@ -14,8 +14,8 @@
 # or one to a shared header (included, directly or not, by a quarter of the files or more).
 # Batch by batch, each unity batch of the build is one clang-tidy run that parses the Qt headers once
 # for its files (the whole tree in a few minutes on two cores, not an hour; a slice of about twenty
-# files in some twenty seconds, where one by one they took three minutes); a finding in any file of
-# a batch is reported at that file.
+# files in some ten seconds, where one by one they took three minutes of processor time); a finding
+# in any file of a batch is reported at that file.
 #
 #   scripts/tidy.sh [build dir] [base commit]   the change and the slice, or the whole tree (the CI step)
 #   scripts/tidy.sh --all [build dir]           the whole tree (before a release note, after a
