@@ -135,9 +135,9 @@ function(kv_compiled_targets out dir)
 endfunction()
 
 # A clang build (the main and the sanitizer build) parses the Qt and GoogleTest headers once per kind
-# of target rather than once per batch: one precompiled header for the core and platform libraries,
-# one for the screens' libraries, one for the widget suites and one for the other suites, which are
-# compiled unoptimised (kv_compile_as_test_code) (cmake/precompiled), each made by the first target of
+# of target rather than once per batch (cmake/precompiled): one precompiled header for the core and
+# platform libraries, one for the screens' libraries, one for the widget suites and one for the other
+# suites, which are compiled unoptimised (kv_compile_as_test_code), each made by the first target of
 # its kind and read by the others. clang reads a precompiled header lazily, so a batch pays only for
 # what it uses; GCC's is several hundred megabytes read whole, slower than parsing the headers, so a
 # GCC build has none. The precompiled header carries no timestamp, so ccache can reuse what was
