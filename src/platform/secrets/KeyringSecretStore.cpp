@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QThread>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 #include <qt6keychain/keychain.h>
 
@@ -74,16 +76,29 @@ struct Answer
 {
     std::mutex mutex;
     std::condition_variable ready;
+    bool started = false; // the keyring thread has gone past the job's start (told only when asked for)
     bool done = false;
     JobResult result;
 };
 
-JobResult run(std::function<QKeychain::Job*()> makeJob, int timeoutMs)
+using Deadline = std::chrono::steady_clock::time_point;
+
+Deadline deadlineIn(int timeoutMs)
+{
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+}
+
+// Hands the job to the keyring thread; its answer comes into the Answer returned. With
+// `tellStarted`, the Answer also notes when the keyring thread has gone past the job's start:
+// QtKeychain starts a job from an event it queues, and the event queued here behind that one runs
+// once the job is under way (the first job of the process has chosen the backend by then).
+std::shared_ptr<Answer> post(std::function<QKeychain::Job*()> makeJob, bool tellStarted = false)
 {
     auto answer = std::make_shared<Answer>();
+    QObject* home = KeyringThread::home();
     QMetaObject::invokeMethod(
-        KeyringThread::home(),
-        [answer, makeJob = std::move(makeJob)] {
+        home,
+        [home, answer, tellStarted, makeJob = std::move(makeJob)] {
             QKeychain::Job* job = makeJob();
             job->setInsecureFallback(false); // never a plain-text settings file
             job->setAutoDelete(true);
@@ -99,17 +114,47 @@ JobResult run(std::function<QKeychain::Job*()> makeJob, int timeoutMs)
                 answer->ready.notify_all();
             });
             job->start();
+            if (tellStarted) {
+                QMetaObject::invokeMethod(
+                    home,
+                    [answer] {
+                        const std::lock_guard lock(answer->mutex);
+                        answer->started = true;
+                        answer->ready.notify_all();
+                    },
+                    Qt::QueuedConnection);
+            }
         },
         Qt::QueuedConnection);
+    return answer;
+}
 
-    std::unique_lock lock(answer->mutex);
-    if (answer->ready.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return answer->done; }))
-        return answer->result;
+// The job's answer, or "unavailable" once the deadline has passed without one.
+JobResult await(Answer& answer, Deadline deadline)
+{
+    std::unique_lock lock(answer.mutex);
+    if (answer.ready.wait_until(lock, deadline, [&] { return answer.done; }))
+        return answer.result;
     JobResult timedOut;
     timedOut.timedOut = true;
     timedOut.error = QKeychain::NoBackendAvailable;
     timedOut.errorText = QStringLiteral("The keyring did not answer.");
     return timedOut;
+}
+
+JobResult run(std::function<QKeychain::Job*()> makeJob, int timeoutMs)
+{
+    const Deadline deadline = deadlineIn(timeoutMs);
+    return await(*post(std::move(makeJob)), deadline);
+}
+
+std::function<QKeychain::Job*()> readJob(const QString& service, const QString& key)
+{
+    return [service, key] {
+        auto* job = new QKeychain::ReadPasswordJob(service);
+        job->setKey(key);
+        return job;
+    };
 }
 
 bool unavailable(QKeychain::Error e)
@@ -126,23 +171,44 @@ Error keyringError(const JobResult& r)
 
 } // namespace
 
+struct KeyringSecretStore::EarlyRead
+{
+    QString key;
+    std::shared_ptr<Answer> answer;
+    Deadline deadline;
+};
+
 KeyringSecretStore::KeyringSecretStore(QString service, int timeoutMs)
     : m_service(std::move(service))
     , m_timeoutMs(timeoutMs)
 {
 }
 
+void KeyringSecretStore::startReading(const QString& key)
+{
+    const Deadline deadline = deadlineIn(m_timeoutMs);
+    auto early = std::make_shared<EarlyRead>(EarlyRead{key, post(readJob(m_service, key), true), deadline});
+    {
+        const std::lock_guard lock(m_earlyMutex);
+        m_early = early;
+    }
+    // A keyring thread held up longer is the time limit's case: the read is still taken by readAll.
+    Answer& answer = *early->answer;
+    std::unique_lock lock(answer.mutex);
+    answer.ready.wait_until(lock, deadline, [&] { return answer.started || answer.done; });
+}
+
 Result<SecretMap> KeyringSecretStore::readAll(const QStringList& keys)
 {
     SecretMap out;
     for (const QString& key : keys) {
-        const JobResult r = run(
-            [service = m_service, key] {
-                auto* job = new QKeychain::ReadPasswordJob(service);
-                job->setKey(key);
-                return job;
-            },
-            m_timeoutMs);
+        std::shared_ptr<EarlyRead> early;
+        {
+            const std::lock_guard lock(m_earlyMutex);
+            if (m_early && m_early->key == key)
+                early = std::exchange(m_early, nullptr);
+        }
+        const JobResult r = early ? await(*early->answer, early->deadline) : run(readJob(m_service, key), m_timeoutMs);
         if (r.error == QKeychain::EntryNotFound)
             continue;
         if (r.error != QKeychain::NoError)
@@ -155,6 +221,12 @@ Result<SecretMap> KeyringSecretStore::readAll(const QStringList& keys)
 
 Status KeyringSecretStore::write(const QString& key, const QString& value)
 {
+    {
+        // The early read's answer may be from before this write.
+        const std::lock_guard lock(m_earlyMutex);
+        if (m_early && m_early->key == key)
+            m_early.reset();
+    }
     const JobResult r = run(
         [service = m_service, key, value]() -> QKeychain::Job* {
             if (value.isEmpty()) {
@@ -182,8 +254,15 @@ KeyringWithFallbackSecretStore::KeyringWithFallbackSecretStore(std::shared_ptr<S
 
 std::shared_ptr<SecretStore> KeyringWithFallbackSecretStore::forDataDirectory(const QString& dataDirectory)
 {
+    // The start-up's read of the keys begins here, before the window is built, and the document's
+    // load takes its answer: QtKeychain's choice of backend, made on its first job with a blocking
+    // D-Bus call, is then over before the GUI thread's own blocking D-Bus calls (the tray, the
+    // accessibility bridge, the menu bar), which Qt cannot run at the same time as it (see
+    // KeyringSecretStore::startReading). The key read first is the one the load reads first.
+    auto keyring = std::make_shared<KeyringSecretStore>();
+    keyring->startReading(secretSettingKeys().first());
     return std::make_shared<KeyringWithFallbackSecretStore>(
-        std::make_shared<KeyringSecretStore>(), QDir(dataDirectory).filePath(QStringLiteral("secrets.json")));
+        keyring, QDir(dataDirectory).filePath(QStringLiteral("secrets.json")));
 }
 
 Result<SecretMap> KeyringWithFallbackSecretStore::readAll(const QStringList& keys)
