@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QFile>
+#include <QLibrary>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -165,6 +166,10 @@ TEST(KeyringAtStartChild, MakesTheStoreAndLoads)
 // locked one would ask its user twice).
 TEST(KeyringAtStart, TheKeyringHasChosenItsBackendWhenTheStoreIsMadeAndReadsEachKeyOnce)
 {
+    // With libsecret on the machine QtKeychain takes it, which makes no call through Qt's bus
+    // connection: there is then no order to keep, and no KWallet asked.
+    if (QLibrary(QStringLiteral("secret-1"), 0).load())
+        GTEST_SKIP() << "libsecret is installed: the keyring makes no Qt D-Bus call";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     PrivateSessionBus bus(dir.path());
