@@ -103,7 +103,7 @@ QList<kv::Transaction> statementRead(int salt)
 {
     QList<kv::Transaction> read;
     read.reserve(kStatementRows);
-    const QList<kv::Transaction>& stored = document().transactions;
+    const kv::TransactionList& stored = document().transactions;
     for (int i = 0; i < kStatementRows; ++i) {
         kv::Transaction tx = stored.at((i * 37 + salt) % stored.size());
         tx.id = QUuid::createUuid();
@@ -188,7 +188,7 @@ void BM_LedgerImportCommit10kInto100k(benchmark::State& state)
         state.PauseTiming();
         QList<kv::Transaction> incoming;
         incoming.reserve(kIncoming);
-        const QList<kv::Transaction>& stored = document().transactions;
+        const kv::TransactionList& stored = document().transactions;
         for (int i = 0; i < kIncoming; ++i) {
             kv::Transaction tx = stored.at((i * 37 + ++salt) % stored.size());
             tx.id = QUuid::createUuid();
@@ -215,7 +215,7 @@ void BM_LedgerImportCommit380kInto100k(benchmark::State& state)
         auto fresh = std::make_unique<kv::bench::PageStore>(document());
         QList<kv::Transaction> incoming;
         incoming.reserve(kIncoming);
-        const QList<kv::Transaction>& stored = document().transactions;
+        const kv::TransactionList& stored = document().transactions;
         for (int i = 0; i < kIncoming; ++i) {
             kv::Transaction tx = stored.at((i * 37) % stored.size());
             tx.id = QUuid::createUuid();

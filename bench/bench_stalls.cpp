@@ -528,7 +528,7 @@ void BM_OtherDeviceThenQuickAdd(benchmark::State& state)
         [&before, note = otherDeviceNote(1)] {
             // Cheap, as it is asked on the GUI thread all through the action: the new row is in
             // and the store took the merge (the last of the changed transactions has its note).
-            const QList<Transaction>& txs = program().store().data().transactions;
+            const TransactionList& txs = program().store().data().transactions;
             if (txs.size() != before + 1)
                 return false;
             const qsizetype looked = 2 * txs.size() / kOtherDeviceChanges + 8;

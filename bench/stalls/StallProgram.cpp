@@ -40,8 +40,7 @@ void endToday(AppData& doc)
     if (doc.transactions.isEmpty())
         return;
     const qint64 days = doc.transactions.constFirst().date.date().daysTo(QDate::currentDate());
-    for (Transaction& tx : doc.transactions)
-        tx.date = tx.date.addDays(days);
+    doc.transactions.changeEach([days](Transaction& tx) { tx.date = tx.date.addDays(days); });
 }
 
 void addContacts(AppData& doc, int count)

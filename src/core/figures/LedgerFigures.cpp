@@ -46,7 +46,7 @@ bool LedgerFigures::isRebuilding() const
 
 LedgerFigures::~LedgerFigures() = default;
 
-const QList<Transaction>& LedgerFigures::transactions() const
+const TransactionList& LedgerFigures::transactions() const
 {
     return m_store.data().transactions;
 }
@@ -195,7 +195,7 @@ void LedgerFigures::apply(const DocumentChange& change)
     QSet<QUuid> wanted = change.addedTransactions();
     wanted.unite(change.changedTransactions());
     QList<const Transaction*> arrived;
-    const QList<Transaction>& txs = transactions();
+    const TransactionList& txs = transactions();
     if (wanted.size() <= kLookUpOneByOne) {
         // None of them sits above where the change began.
         const qsizetype from = change.transactionsKeptAbove();

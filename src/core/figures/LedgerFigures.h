@@ -114,7 +114,7 @@ signals:
     void rebuildEnded();
 
 private:
-    const QList<Transaction>& transactions() const;
+    const TransactionList& transactions() const;
     void onDocumentChanged(const DocumentChange& change);
     // Takes in every change the store announced that this owner has not seen yet.
     bool catchUp();

@@ -90,7 +90,7 @@ bool SubscriptionGroups::apply(const QSet<QUuid>& gone, const QList<const Transa
 
 qsizetype SubscriptionGroups::indexOf(const AppData& data, const Member& m)
 {
-    const QList<Transaction>& txs = data.transactions;
+    const TransactionList& txs = data.transactions;
     auto it = std::partition_point(txs.cbegin(), txs.cend(), [&](const Transaction& tx) { return ms(tx.date) > m.at; });
     for (; it != txs.cend() && ms(it->date) == m.at; ++it) {
         if (it->id == m.id)

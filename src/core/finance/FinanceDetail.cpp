@@ -6,11 +6,11 @@ namespace kv::finance_detail {
 
 namespace {
 
-thread_local const QList<Transaction>* newestFirstList = nullptr;
+thread_local const TransactionList* newestFirstList = nullptr;
 
 } // namespace
 
-NewestFirstScope::NewestFirstScope(const QList<Transaction>& list)
+NewestFirstScope::NewestFirstScope(const TransactionList& list)
     : m_previous(newestFirstList)
 {
     newestFirstList = &list;
@@ -21,14 +21,14 @@ NewestFirstScope::~NewestFirstScope()
     newestFirstList = m_previous;
 }
 
-std::pair<qsizetype, qsizetype> NewestFirstScope::window(const QList<Transaction>& list, qint64 from, qint64 to)
+std::pair<qsizetype, qsizetype> NewestFirstScope::window(const TransactionList& list, qint64 from, qint64 to)
 {
     if (newestFirstList != &list)
         return {0, list.size()};
     return rangeIn(list, from, to);
 }
 
-std::pair<qsizetype, qsizetype> NewestFirstScope::rangeIn(const QList<Transaction>& list, qint64 from, qint64 to)
+std::pair<qsizetype, qsizetype> NewestFirstScope::rangeIn(const TransactionList& list, qint64 from, qint64 to)
 {
     const auto first =
         std::partition_point(list.cbegin(), list.cend(), [to](const Transaction& tx) { return ms(tx.date) >= to; });

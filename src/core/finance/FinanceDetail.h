@@ -399,20 +399,20 @@ inline int bucketOf(const std::vector<qint64>& boundaries, qint64 t)
 class NewestFirstScope
 {
 public:
-    explicit NewestFirstScope(const QList<Transaction>& list);
+    explicit NewestFirstScope(const TransactionList& list);
     ~NewestFirstScope();
     NewestFirstScope(const NewestFirstScope&) = delete;
     NewestFirstScope& operator=(const NewestFirstScope&) = delete;
 
     // Index range [first, last) of the transactions dated in [from, to) when `list` is declared
     // newest first; else the whole list.
-    static std::pair<qsizetype, qsizetype> window(const QList<Transaction>& list, qint64 from, qint64 to);
+    static std::pair<qsizetype, qsizetype> window(const TransactionList& list, qint64 from, qint64 to);
     // Index range [first, last) of the transactions dated in [from, to) of a list known to be newest
     // first.
-    static std::pair<qsizetype, qsizetype> rangeIn(const QList<Transaction>& list, qint64 from, qint64 to);
+    static std::pair<qsizetype, qsizetype> rangeIn(const TransactionList& list, qint64 from, qint64 to);
 
 private:
-    const QList<Transaction>* m_previous;
+    const TransactionList* m_previous;
 };
 
 // Calls visit(bucket, category, subcategory, amount in the base currency) for each category share

@@ -57,18 +57,10 @@ bool looksPosted(const Transaction& tx)
 
 // Newest first, equal dates keeping their order, for a list whose part before `appendedFrom` is
 // usually in order already (as stored, with postings appended from there).
-void sortAppended(QList<Transaction>& transactions, qsizetype appendedFrom)
+void sortAppended(TransactionList& transactions, qsizetype appendedFrom)
 {
-    const auto newer = [](const Transaction& a, const Transaction& b) { return ms(a.date) > ms(b.date); };
-    const auto mid = transactions.begin() + std::clamp(appendedFrom, qsizetype(0), transactions.size());
-    if (mid != transactions.begin() && std::is_sorted(transactions.begin(), mid, newer)) {
-        // The same order as a stable sort of the whole list, without sorting what is in order
-        // already: the few appended ones sorted, then merged in.
-        std::stable_sort(mid, transactions.end(), newer);
-        std::inplace_merge(transactions.begin(), mid, transactions.end(), newer);
-        return;
-    }
-    std::stable_sort(transactions.begin(), transactions.end(), newer);
+    transactions.stableSort([](const Transaction& a, const Transaction& b) { return ms(a.date) > ms(b.date); },
+                            appendedFrom);
 }
 
 } // namespace
@@ -301,7 +293,7 @@ RecurringSummary RecurringPosting::recurringSummary(const AppData& data, const Q
     return s;
 }
 
-void RecurringPosting::sortNewestFirst(QList<Transaction>& transactions)
+void RecurringPosting::sortNewestFirst(TransactionList& transactions)
 {
     sortAppended(transactions, 0);
 }

@@ -72,7 +72,7 @@ public:
     static RecurringSummary recurringSummary(const AppData& data, const QDateTime& now = Clock::now());
 
     // Newest first, equal dates keeping their order.
-    static void sortNewestFirst(QList<Transaction>& transactions);
+    static void sortNewestFirst(TransactionList& transactions);
 };
 
 } // namespace kv

@@ -224,7 +224,7 @@ QString exportDate(const QDateTime& instant)
     return instant.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QString exportTransactions(const QList<Transaction>& transactions)
+QString exportTransactions(const TransactionList& transactions)
 {
     QString out = row({QStringLiteral("Date"), QStringLiteral("Payee"), QStringLiteral("Category"),
                        QStringLiteral("Amount"), QStringLiteral("Type"), QStringLiteral("Note")});

@@ -2,7 +2,7 @@
 
 #include "core/imports/Csv.h"
 #include "core/model/Result.h"
-#include "core/model/Transaction.h"
+#include "core/model/TransactionList.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -55,7 +55,7 @@ Result<RowsRead> readTransactions(const Rows& rows, const QString& fileName, con
 
 // The ledger as CSV: header "Date,Payee,Category,Amount,Type,Note", one line per transaction,
 // line feeds only, one after the last line.
-QString exportTransactions(const QList<Transaction>& transactions);
+QString exportTransactions(const TransactionList& transactions);
 
 // "yyyy-MM-dd" of the local calendar day of an instant, as every export writes dates.
 QString exportDate(const QDateTime& instant);

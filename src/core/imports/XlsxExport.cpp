@@ -20,7 +20,7 @@ QList<Cell> header(std::initializer_list<const char*> titles)
     return row;
 }
 
-Sheet transactionsSheet(const QList<Transaction>& transactions)
+Sheet transactionsSheet(const TransactionList& transactions)
 {
     QList<const Transaction*> sorted;
     sorted.reserve(transactions.size());

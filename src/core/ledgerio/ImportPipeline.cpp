@@ -81,7 +81,7 @@ Prepared madeAgainIfMoved(AppStore& store, Prepared prepared, quint64 revision, 
 {
     if (store.revision() == revision)
         return prepared;
-    std::vector<QList<Transaction>> stale{std::move(prepared.rows)};
+    std::vector<TransactionList> stale{std::move(prepared.rows)};
     if (prepared.insert) {
         stale.push_back(std::move(prepared.insert->merged));
         stale.push_back(std::move(prepared.insert->base));
@@ -179,7 +179,7 @@ std::optional<PreparedStatement> prepareStatement(const AppData& data, const QLi
     const QSet<QUuid> stored = storedIds(data);
     QSet<QUuid> taken;
     PreparedStatement prepared;
-    QList<Transaction>& batch = prepared.rows;
+    TransactionList& batch = prepared.rows;
     batch.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (askedToStop(cancelled, i))
@@ -321,7 +321,7 @@ std::optional<PreparedIngest> prepareIngest(const AppData& data, QList<Transacti
     const QList<bool> flags = Search::duplicateFlags(data, incoming, cancelled);
     if (flags.size() < incoming.size())
         return std::nullopt; // cancelled before it met every row
-    QList<Transaction>& kept = prepared.rows;
+    TransactionList& kept = prepared.rows;
     kept.reserve(incoming.size());
     for (qsizetype i = 0; i < incoming.size(); ++i) {
         if (!flags.value(i, false))

@@ -29,7 +29,7 @@ using CancelCheck = std::function<bool()>;
 // Rows made ready for the ledger against one version of the document, off the GUI thread.
 struct PreparedRows
 {
-    QList<Transaction> rows;
+    TransactionList rows;
     qint64 addedBytes = 0; // what `rows` adds to the data file (worked out here, off the GUI thread)
     // The ledger with `rows` in place, when merged ahead.
     std::optional<txorder::PreparedInsert> insert;

@@ -4,7 +4,7 @@
 #include "core/model/Planning.h"
 #include "core/model/Rules.h"
 #include "core/model/SavedReport.h"
-#include "core/model/Transaction.h"
+#include "core/model/TransactionList.h"
 #include "core/model/Wallets.h"
 
 #include <QDateTime>
@@ -53,7 +53,7 @@ struct AppSettings
 // The whole persisted state: the root object of data.json. Lists keep the order they were read in.
 struct AppData
 {
-    QList<Transaction> transactions;
+    TransactionList transactions;
     QList<Budget> budgets;
     QList<WishlistItem> wishlist;
     QList<RecurringRule> recurring;

@@ -105,9 +105,12 @@ Error DataFile::pastKeepBound(qint64 size)
                      .arg(sizeText(size), sizeText(keepFileBytes()))};
 }
 
-template <typename T>
-qint64 DataFile::listedBytes(const QList<T>& records)
+namespace {
+
+template <typename Records>
+qint64 bytesListed(const Records& records)
 {
+    using T = typename Records::value_type;
     // Each record as it stands in the file: after ",", its line break and indent, two levels down.
     qint64 total = records.isEmpty() ? 0 : 4; // the line break before "]" of a list that was empty
     detail::JsonWriter w(4096, 2);
@@ -121,6 +124,19 @@ qint64 DataFile::listedBytes(const QList<T>& records)
         w.discardWritten();
     }
     return total;
+}
+
+} // namespace
+
+template <typename T>
+qint64 DataFile::listedBytes(const QList<T>& records)
+{
+    return bytesListed(records);
+}
+
+qint64 DataFile::listedBytes(const TransactionList& records)
+{
+    return bytesListed(records);
 }
 
 template qint64 DataFile::listedBytes<Transaction>(const QList<Transaction>&);

@@ -83,6 +83,7 @@ public:
     // records on the GUI thread. Defined for Transaction, Budget and Contact.
     template <typename T>
     static qint64 listedBytes(const QList<T>& records);
+    static qint64 listedBytes(const TransactionList& records);
 
     // Error codes (domain "DataFile").
     enum ErrorCode

@@ -55,8 +55,9 @@ void writeValue(JsonWriter& w, const T& record)
     writeRecord(w, record);
 }
 
-template <typename T>
-void writeValue(JsonWriter& w, const QList<T>& list)
+template <typename List>
+requires std::is_same_v<List, QList<typename List::value_type>> || std::is_same_v<List, TransactionList>
+void writeValue(JsonWriter& w, const List& list)
 {
     w.beginArray();
     for (const auto& item : list)

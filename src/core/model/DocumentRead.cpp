@@ -23,14 +23,13 @@ void attributeRepeats(JsonReader& r, DecodeFaults* faults, const QString& place)
 }
 
 // The lists inside records: a transaction's splits and a debt's payments are edited by id too.
-template <typename T>
-void giveRepeatsInsideNewIds(QList<T>&, DecodeFaults*)
+template <typename List>
+void giveRepeatsInsideNewIds(List&, DecodeFaults*)
 {
 }
 
-template <typename Record, typename Inner>
-void giveRepeatsInsideNewIds(QList<Record>& records, QList<Inner> Record::*inner, const QString& place,
-                             DecodeFaults* faults)
+template <typename List, typename Record, typename Inner>
+void giveRepeatsInsideNewIds(List& records, QList<Inner> Record::*inner, const QString& place, DecodeFaults* faults)
 {
     int given = 0;
     for (qsizetype i = 0; i < records.size(); ++i) {
@@ -41,7 +40,7 @@ void giveRepeatsInsideNewIds(QList<Record>& records, QList<Inner> Record::*inner
         faults->addNewIds(place, given);
 }
 
-void giveRepeatsInsideNewIds(QList<Transaction>& records, DecodeFaults* faults)
+void giveRepeatsInsideNewIds(TransactionList& records, DecodeFaults* faults)
 {
     giveRepeatsInsideNewIds(records, &Transaction::splits, QStringLiteral("transactions[].splits"), faults);
 }
@@ -53,9 +52,10 @@ void giveRepeatsInsideNewIds(QList<Debt>& records, DecodeFaults* faults)
 
 // A list of the document decodes element by element: an element that cannot be read is left out and
 // counted, every other one is kept.
-template <typename T, typename ReadOne>
-Outcome readEach(JsonReader& r, QList<T>& out, const QString& place, DecodeFaults* faults, ReadOne readOne)
+template <typename List, typename ReadOne>
+Outcome readEach(JsonReader& r, List& out, const QString& place, DecodeFaults* faults, ReadOne readOne)
 {
+    using T = typename List::value_type;
     if (const Outcome opened = openList(r); opened != Outcome::Ok)
         return opened;
     out.clear();
@@ -78,6 +78,8 @@ Outcome readEach(JsonReader& r, QList<T>& out, const QString& place, DecodeFault
             faults->addNewIds(place, given);
         giveRepeatsInsideNewIds(out, faults);
     }
+    if constexpr (std::is_same_v<List, TransactionList>)
+        out.refreshIds(); // each record was written after its place was made
     return r.failed() ? Outcome::Bad : Outcome::Ok;
 }
 
@@ -94,6 +96,12 @@ requires requires(JsonReader& r, T& t)
 Outcome readLenientField(JsonReader& r, QList<T>& out, const QString& place, DecodeFaults* faults)
 {
     return readEach(r, out, place, faults, [](JsonReader& reader, T& record) { return readRecord(reader, record); });
+}
+
+Outcome readLenientField(JsonReader& r, TransactionList& out, const QString& place, DecodeFaults* faults)
+{
+    return readEach(r, out, place, faults,
+                    [](JsonReader& reader, Transaction& record) { return readRecord(reader, record); });
 }
 
 Outcome readLenientField(JsonReader& r, AppSettings& out, const QString&, DecodeFaults* faults)

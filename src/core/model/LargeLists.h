@@ -34,22 +34,13 @@ struct LargeList
     template <typename T>
     static void reserve(QList<T>& list, qsizetype remainingBytes)
     {
-        regrow(list, qMin(remainingBytes / kBytesPerRecord, kMaxMore) + 1);
+        regrow(list, moreFor(remainingBytes));
     }
-
-    // An empty list with room for `expected` records and for more in front of them, for a list
-    // kept in the ledger's order and built by appending.
-    template <typename T>
-    static QList<T> emptyWithRoomInFront(qsizetype expected)
-    {
-        QList<T> list;
-        list.reserve(kFrontRoom + expected + 1);
-        adviseHugePages(list.constData(), size_t(list.capacity()) * sizeof(T));
-        list.resize(kFrontRoom + 1);
-        list.remove(0, kFrontRoom); // moves where the list begins; clear() leaves that as it is
-        list.clear();
-        return list;
-    }
+    // A list of its own kind (TransactionList) reserves room for as many more the same way.
+    template <typename List>
+    requires requires(List& l) { l.reserveMore(qsizetype(0)); }
+    static void reserve(List& list, qsizetype remainingBytes) { list.reserveMore(moreFor(remainingBytes)); }
+    static qsizetype moreFor(qsizetype remainingBytes) { return qMin(remainingBytes / kBytesPerRecord, kMaxMore) + 1; }
 
     // Moves (or, from a list shared with another, copies) the records into a new block with room in
     // front and `more` records' room behind.

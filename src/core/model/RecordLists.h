@@ -9,8 +9,8 @@ namespace kv {
 // How an editor's record goes back into its list of the document: a new record is appended; an
 // edited one replaces the first record with its id and keeps its place. False (nothing written)
 // when the edited record is no longer there (deleted elsewhere and merged in meanwhile).
-template <typename Record>
-bool storeRecord(QList<Record>& list, const Record& record, bool isNew)
+template <typename Records>
+bool storeRecord(Records& list, const typename Records::value_type& record, bool isNew)
 {
     if (isNew) {
         list.append(record);
@@ -26,8 +26,8 @@ bool storeRecord(QList<Record>& list, const Record& record, bool isNew)
 }
 
 // Where each record of `list` stands, by its id (the last of the records that share one).
-template <typename Record>
-QHash<QUuid, qsizetype> positionsById(const QList<Record>& list)
+template <typename Records>
+QHash<QUuid, qsizetype> positionsById(const Records& list)
 {
     QHash<QUuid, qsizetype> out;
     out.reserve(list.size());

@@ -47,8 +47,8 @@ private:
 QUuid idForRepeat(const QUuid& repeated, int occurrence, const IdSet& taken);
 
 // Gives each record whose id an earlier record of `records` has a new one; returns how many.
-template <typename T>
-int giveRepeatsNewIds(QList<T>& records)
+template <typename List>
+int giveRepeatsNewIds(List& records)
 {
     if (records.size() < 2)
         return 0;

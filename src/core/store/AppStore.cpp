@@ -185,13 +185,13 @@ Status AppStore::makeRoomFor(qint64 addedBytes)
     return room;
 }
 
-void AppStore::addTransactions(QList<Transaction> transactions)
+void AppStore::addTransactions(TransactionList transactions)
 {
     if (mayChange(m_loading))
         ledgerChanged(m_ledger.add(std::move(transactions)));
 }
 
-void AppStore::addTransactions(QList<Transaction> transactions, txorder::PreparedInsert insert)
+void AppStore::addTransactions(TransactionList transactions, txorder::PreparedInsert insert)
 {
     if (!mayChange(m_loading))
         return;
@@ -203,7 +203,7 @@ void AppStore::addTransactions(QList<Transaction> transactions, txorder::Prepare
     }
     // One swap: the rows are all in, or (before it) none are. The list it replaces, the batch the
     // merged list holds copies of, and the worker's share are freed on the save thread.
-    QList<Transaction> old = std::exchange(m_data.transactions, std::move(insert.merged));
+    TransactionList old = std::exchange(m_data.transactions, std::move(insert.merged));
     m_saves->discardTransactions({std::move(old), std::move(insert.base), std::move(transactions)});
     m_ledger.markInOrder();
     DocumentChange change = DocumentChange::transactions(std::move(insert.added), {}, {});
@@ -231,11 +231,11 @@ RecordWrite AppStore::update(const Transaction& tx)
     return RecordWrite::Written;
 }
 
-QList<Transaction> AppStore::deleteTransactions(const QSet<QUuid>& ids)
+TransactionList AppStore::deleteTransactions(const QSet<QUuid>& ids)
 {
     if (!mayChange(m_loading))
         return {};
-    QList<Transaction> removed;
+    TransactionList removed;
     // Announced also when nothing matched: a save is scheduled all the same.
     ledgerChanged(m_ledger.remove(ids, removed));
     return removed;

@@ -100,15 +100,15 @@ public:
     // Gone (nothing written) when no stored transaction has the id any more.
     RecordWrite update(const Transaction& tx);
     // Returns the removed transactions in list order.
-    QList<Transaction> deleteTransactions(const QSet<QUuid>& ids) override;
+    TransactionList deleteTransactions(const QSet<QUuid>& ids) override;
     void bulkRecategorize(const QSet<QUuid>& ids, const QString& category);
     // Puts `transactions` where the newest-first order wants them, as one change (imports, undo).
-    void addTransactions(QList<Transaction> transactions) override;
+    void addTransactions(TransactionList transactions) override;
     Status makeRoomFor(qint64 addedBytes) override;
     // The same change for `transactions` merged into the list ahead (on a worker): where the list
     // is still the one `insert` was made against, the GUI thread only swaps the merged list in and
     // hands the old one to a worker to free; otherwise they go in as addTransactions() puts them.
-    void addTransactions(QList<Transaction> transactions, txorder::PreparedInsert insert);
+    void addTransactions(TransactionList transactions, txorder::PreparedInsert insert);
 
     // ---- what this store owns beside the document; each works on this store's document
     SecretsService& secrets() const { return *m_secretsService; }

@@ -9,9 +9,10 @@
 namespace kv {
 namespace {
 
-template <typename T>
-void restoreMissing(QList<T>& theirs, const QList<T>& base)
+template <typename Records>
+void restoreMissing(Records& theirs, const Records& base)
 {
+    using T = typename Records::value_type;
     if (base.isEmpty())
         return;
     QSet<QUuid> present;

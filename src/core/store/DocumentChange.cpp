@@ -83,8 +83,8 @@ DocumentChange DocumentChange::between(const AppData& before, const AppData& aft
     if (before.transactions.isSharedWith(after.transactions))
         return change;
 
-    const QList<Transaction>& was = before.transactions;
-    const QList<Transaction>& now = after.transactions;
+    const TransactionList& was = before.transactions;
+    const TransactionList& now = after.transactions;
     QHash<QUuid, qsizetype> wasAt;
     wasAt.reserve(was.size());
     for (qsizetype i = 0; i < was.size(); ++i) {

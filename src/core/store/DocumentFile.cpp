@@ -71,7 +71,7 @@ Result<QByteArray> readDataFile(const QString& path)
 // moved to another day, goes where the newest-first order wants it, and every other transaction
 // keeps its place: the store takes the merged list as it is, and the change it announces names
 // only those (a whole sort made every row count as changed). The same order as sorting all of it.
-void placeArrivalsInOrder(QList<Transaction>& merged, const QList<Transaction>& mine)
+void placeArrivalsInOrder(TransactionList& merged, const TransactionList& mine)
 {
     if (txorder::isInOrder(merged))
         return;
@@ -80,7 +80,7 @@ void placeArrivalsInOrder(QList<Transaction>& merged, const QList<Transaction>& 
     for (const Transaction& tx : mine)
         dates.insert(tx.id, tx.date);
     QSet<QUuid> moved;
-    for (const Transaction& tx : merged) {
+    for (const Transaction& tx : std::as_const(merged)) {
         const auto was = dates.constFind(tx.id);
         if (was == dates.cend() || *was != tx.date)
             moved.insert(tx.id);

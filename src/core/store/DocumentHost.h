@@ -32,9 +32,9 @@ public:
     virtual bool editTracked(const std::function<std::optional<DocumentChange>(AppData&)>& change) = 0;
     virtual quint64 revision() const = 0;
     // Removes the transactions with these ids as one change; returns them in list order.
-    virtual QList<Transaction> deleteTransactions(const QSet<QUuid>& ids) = 0;
+    virtual TransactionList deleteTransactions(const QSet<QUuid>& ids) = 0;
     // Puts `transactions` where the newest-first order wants them, as one change.
-    virtual void addTransactions(QList<Transaction> transactions) = 0;
+    virtual void addTransactions(TransactionList transactions) = 0;
     // Before an operation brings records in in bulk (an import): success when the document may
     // grow by about `addedBytes` and stay within the size both programs keep, and the growth is
     // then counted; otherwise the reason, naming the size, and the operation changes nothing.

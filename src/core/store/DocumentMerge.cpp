@@ -52,9 +52,9 @@ using YieldsToDeletion = std::function<bool(const T& base, const T& mine)>;
 template <typename T>
 using CommonOrigin = std::function<std::optional<T>(const T& mine, const T& theirs)>;
 
-template <typename T>
-Result<QList<T>> mergeList(const QList<T>& bList, const QList<T>& mList, const QList<T>& tList,
-                           const YieldsToDeletion<T>& yields = {}, const CommonOrigin<T>& origin = {});
+template <typename Records, typename T = typename Records::value_type>
+Result<Records> mergeList(const Records& bList, const Records& mList, const Records& tList,
+                          const YieldsToDeletion<T>& yields = {}, const CommonOrigin<T>& origin = {});
 
 // A record changed on both sides: merged field by field through its JSON form. Without a base
 // (added on both sides with the same id) every differing field is the application's.
@@ -154,9 +154,9 @@ Result<T> mergeOne(const T* b, const T& m, const T& t)
     return mergeRecord(b, m, t);
 }
 
-template <typename T>
-Result<QList<T>> mergeList(const QList<T>& bList, const QList<T>& mList, const QList<T>& tList,
-                           const YieldsToDeletion<T>& yields, const CommonOrigin<T>& origin)
+template <typename Records, typename T>
+Result<Records> mergeList(const Records& bList, const Records& mList, const Records& tList,
+                          const YieldsToDeletion<T>& yields, const CommonOrigin<T>& origin)
 {
     if (mList == bList)
         return tList;
@@ -169,7 +169,7 @@ Result<QList<T>> mergeList(const QList<T>& bList, const QList<T>& mList, const Q
     inMine.reserve(mList.size());
 
     // Records kept from mine, in mine's order, merged with their disk versions.
-    QList<T> kept;
+    Records kept;
     kept.reserve(mList.size());
     for (const T& m : mList) {
         inMine.insert(m.id);
@@ -220,7 +220,7 @@ Result<QList<T>> mergeList(const QList<T>& bList, const QList<T>& mList, const Q
     if (after.isEmpty())
         return kept;
 
-    QList<T> out;
+    Records out;
     out.reserve(inResult.size());
     std::vector<qsizetype> stack;
     auto pushFollowers = [&](const QUuid& id) {
@@ -290,8 +290,8 @@ Result<AppSettings> mergeSettings(const AppSettings& b, const AppSettings& m, co
     return DataFile::fromJsonObject<AppSettings>(mergeObject(bj.value(), mj.value(), tj.value()));
 }
 
-template <typename T>
-bool mergeInto(QList<T>& out, const QList<T>& b, const QList<T>& m, const QList<T>& t, std::optional<Error>& error,
+template <typename Records, typename T = typename Records::value_type>
+bool mergeInto(Records& out, const Records& b, const Records& m, const Records& t, std::optional<Error>& error,
                const YieldsToDeletion<T>& yields = {}, const CommonOrigin<T>& origin = {})
 {
     auto merged = mergeList(b, m, t, yields, origin);

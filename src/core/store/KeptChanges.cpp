@@ -31,9 +31,10 @@ void forEachList(Visit&& visit)
 
 // The records of `now` added or changed since `inFile` go to `changed`, their versions in the file
 // and the records deleted since to `was`.
-template <typename T>
-void collectTouched(const QList<T>* inFile, const QList<T>& now, QList<T>& changed, QList<T>& was)
+template <typename Records>
+void collectTouched(const Records* inFile, const Records& now, Records& changed, Records& was)
 {
+    using T = typename Records::value_type;
     const QHash<QUuid, qsizetype> index = inFile ? positionsById(*inFile) : QHash<QUuid, qsizetype>();
     QSet<QUuid> stayed;
     stayed.reserve(now.size());
@@ -60,13 +61,14 @@ void collectTouched(const QList<T>* inFile, const QList<T>& now, QList<T>& chang
 
 // `current` with the touched records as `kept` has them: each in its place where `current` has it,
 // the others after them; a touched record that `kept` lacks is left out.
-template <typename T>
-QList<T> withTouched(const QList<T>& current, const QList<T>& kept, const QSet<QUuid>& touched)
+template <typename Records>
+Records withTouched(const Records& current, const Records& kept, const QSet<QUuid>& touched)
 {
+    using T = typename Records::value_type;
     if (touched.isEmpty())
         return current;
     const QHash<QUuid, qsizetype> index = positionsById(kept);
-    QList<T> out;
+    Records out;
     out.reserve(current.size() + kept.size());
     QSet<QUuid> placed;
     for (const T& record : current) {

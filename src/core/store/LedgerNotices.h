@@ -42,7 +42,7 @@ signals:
 
 private:
     DocumentHost& m_document;
-    QList<Transaction> m_lastDeleted;
+    TransactionList m_lastDeleted;
     std::optional<QString> m_undoBanner;
 };
 

@@ -13,7 +13,7 @@ namespace {
 // `date`: an edit mostly keeps its date, and a walk from the top to the middle of a long ledger
 // would read every transaction above it. Met nowhere there (its date changed), the whole list is
 // walked.
-qsizetype indexInOrder(const QList<Transaction>& txs, const QUuid& id, const QDateTime& date)
+qsizetype indexInOrder(TransactionList& txs, const QUuid& id, const QDateTime& date)
 {
     const auto from =
         std::partition_point(txs.cbegin(), txs.cend(), [&](const Transaction& t) { return t.date > date; });
@@ -21,7 +21,7 @@ qsizetype indexInOrder(const QList<Transaction>& txs, const QUuid& id, const QDa
         if (it->id == id)
             return it - txs.cbegin();
     }
-    return txorder::indexOf(txs, id);
+    return txs.indexOfId(id);
 }
 
 } // namespace
@@ -43,7 +43,7 @@ bool LedgerWrites::putInOrder()
     return true;
 }
 
-DocumentChange LedgerWrites::add(QList<Transaction> transactions)
+DocumentChange LedgerWrites::add(TransactionList transactions)
 {
     QSet<QUuid> ids;
     ids.reserve(transactions.size());
@@ -51,7 +51,7 @@ DocumentChange LedgerWrites::add(QList<Transaction> transactions)
         ids.insert(tx.id);
     if (!inOrder()) {
         // A list read in another order is sorted whole once; its rows all move.
-        m_list.append(std::move(transactions));
+        m_list.append(transactions);
         txorder::sort(m_list);
         m_inOrder = true;
         return DocumentChange::of(DocumentChange::Transactions);
@@ -65,7 +65,7 @@ DocumentChange LedgerWrites::add(QList<Transaction> transactions)
 std::optional<DocumentChange> LedgerWrites::update(const Transaction& tx)
 {
     const bool sorted = inOrder();
-    const qsizetype index = sorted ? indexInOrder(m_list, tx.id, tx.date) : txorder::indexOf(m_list, tx.id);
+    const qsizetype index = sorted ? indexInOrder(m_list, tx.id, tx.date) : m_list.indexOfId(tx.id);
     if (index < 0)
         return std::nullopt;
     if (!sorted) {
@@ -80,7 +80,7 @@ std::optional<DocumentChange> LedgerWrites::update(const Transaction& tx)
     return change;
 }
 
-DocumentChange LedgerWrites::remove(const QSet<QUuid>& ids, QList<Transaction>& removed)
+DocumentChange LedgerWrites::remove(const QSet<QUuid>& ids, TransactionList& removed)
 {
     qsizetype first = 0;
     QSet<QUuid> removedIds = txorder::remove(m_list, ids, &removed, &first);

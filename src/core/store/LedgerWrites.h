@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/Transaction.h"
+#include "core/model/TransactionList.h"
 #include "core/store/DocumentChange.h"
 
 #include <QList>
@@ -19,7 +19,7 @@ namespace kv {
 class LedgerWrites
 {
 public:
-    explicit LedgerWrites(QList<Transaction>& list)
+    explicit LedgerWrites(TransactionList& list)
         : m_list(list)
     {
     }
@@ -36,17 +36,17 @@ public:
     bool putInOrder();
 
     // `transactions` put where the newest-first order wants them.
-    DocumentChange add(QList<Transaction> transactions);
+    DocumentChange add(TransactionList transactions);
     // The transaction of `tx`'s id replaced by `tx`, moved where its date now puts it; none when the
     // list holds no such transaction.
     std::optional<DocumentChange> update(const Transaction& tx);
     // The transactions of `ids` taken out; `removed`, empty, gets them in list order.
-    DocumentChange remove(const QSet<QUuid>& ids, QList<Transaction>& removed);
+    DocumentChange remove(const QSet<QUuid>& ids, TransactionList& removed);
     // The transactions of `ids` given `category` and no subcategory, as a change derived in bulk.
     DocumentChange recategorize(const QSet<QUuid>& ids, const QString& category);
 
 private:
-    QList<Transaction>& m_list;
+    TransactionList& m_list;
     mutable std::optional<bool> m_inOrder; // none: not known for the list as it is
 };
 

@@ -28,11 +28,13 @@ Outcome compute(const AppData& snapshot, quint64 revision, const std::function<b
     AppData applied = snapshot;
     if (CategoryLogic::applyRulesToAll(applied) == 0 || (cancelled && cancelled()))
         return outcome;
-    const QList<Transaction>& before = snapshot.transactions;
-    const QList<Transaction>& after = std::as_const(applied).transactions;
-    for (qsizetype i = 0; i < before.size() && i < after.size(); ++i) {
-        if (!(before.at(i) == after.at(i)))
-            outcome.changes.append({i, before.at(i), after.at(i)});
+    const TransactionList& before = snapshot.transactions;
+    const TransactionList& after = std::as_const(applied).transactions;
+    // Walked side by side: a read by position would look up each record's block.
+    qsizetype i = 0;
+    for (auto b = before.cbegin(), a = after.cbegin(); b != before.cend() && a != after.cend(); ++b, ++a, ++i) {
+        if (!(*b == *a))
+            outcome.changes.append({i, *b, *a});
     }
     return outcome;
 }
@@ -44,7 +46,7 @@ int write(DocumentHost& document, const Outcome& outcome)
     int count = 0;
     const bool unmoved = document.revision() == outcome.revision;
     document.editTracked([&](AppData& d) -> std::optional<DocumentChange> {
-        QList<Transaction>& txs = d.transactions;
+        TransactionList& txs = d.transactions;
         QSet<QUuid> touched;
         if (unmoved) {
             // Nothing moved since the copy: each change goes where the copy had it.

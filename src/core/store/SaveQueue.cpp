@@ -117,9 +117,9 @@ void SaveQueue::discard(AppData doc)
     enqueue([held = std::make_shared<AppData>(std::move(doc))] { *held = AppData(); });
 }
 
-void SaveQueue::discardTransactions(std::vector<QList<Transaction>> lists)
+void SaveQueue::discardTransactions(std::vector<TransactionList> lists)
 {
-    enqueue([held = std::make_shared<std::vector<QList<Transaction>>>(std::move(lists))] { held->clear(); });
+    enqueue([held = std::make_shared<std::vector<TransactionList>>(std::move(lists))] { held->clear(); });
 }
 
 void SaveQueue::enqueue(std::function<void()> job)

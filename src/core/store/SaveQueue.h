@@ -133,7 +133,7 @@ public:
     void discard(AppData doc);
     // The same for transaction lists let go of outside a document (a list swapped out, a batch
     // already merged into the one swapped in).
-    void discardTransactions(std::vector<QList<Transaction>> lists);
+    void discardTransactions(std::vector<TransactionList> lists);
 
     // `doc` with a transaction list of its own, copied on the calling (worker) thread. A list the
     // queue keeps as its merge base must not be the one the GUI thread edits next, or that edit

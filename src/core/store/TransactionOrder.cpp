@@ -1,8 +1,6 @@
 #include "core/store/TransactionOrder.h"
 
 #include "core/model/FilteredIds.h"
-#include "core/model/LargeLists.h"
-#include "core/model/ListMoves.h"
 
 #include <algorithm>
 #include <functional>
@@ -17,17 +15,17 @@ bool newerFirst(const Transaction& a, const Transaction& b)
     return a.date > b.date;
 }
 
-bool isInOrder(const QList<Transaction>& transactions)
+bool isInOrder(const TransactionList& transactions)
 {
     return std::is_sorted(transactions.cbegin(), transactions.cend(), newerFirst);
 }
 
-void sort(QList<Transaction>& transactions)
+void sort(TransactionList& transactions)
 {
-    std::stable_sort(transactions.begin(), transactions.end(), newerFirst);
+    transactions.stableSort(newerFirst);
 }
 
-bool sortMoved(QList<Transaction>& transactions, const QSet<QUuid>& moved)
+bool sortMoved(TransactionList& transactions, const QSet<QUuid>& moved)
 {
     // A stable sort puts one before another when it is newer, or as new and earlier in the list:
     // the staying ones are in that order already, so sorting the moved ones by it and merging the
@@ -50,27 +48,20 @@ bool sortMoved(QList<Transaction>& transactions, const QSet<QUuid>& moved)
     std::vector<qsizetype> order;
     order.reserve(size_t(transactions.size()));
     std::merge(staying.cbegin(), staying.cend(), moving.cbegin(), moving.cend(), std::back_inserter(order), before);
-    QList<Transaction> out;
-    out.reserve(transactions.size());
-    for (const qsizetype i : order)
-        out.append(std::move(transactions[i]));
-    transactions = std::move(out);
+    transactions.reorder(order);
     return true;
 }
 
-qsizetype indexOf(const QList<Transaction>& transactions, const QUuid& id, qsizetype from)
+qsizetype indexOf(const TransactionList& transactions, const QUuid& id, qsizetype from)
 {
-    const auto begin = transactions.cbegin() + std::clamp<qsizetype>(from, 0, transactions.size());
-    const auto it = std::find_if(begin, transactions.cend(), [&](const Transaction& t) { return t.id == id; });
-    return it == transactions.cend() ? -1 : it - transactions.cbegin();
+    return transactions.indexOfId(id, from);
 }
 
-qsizetype insertSorted(QList<Transaction>& txs, QList<Transaction> batch)
+qsizetype insertSorted(TransactionList& txs, TransactionList batch)
 {
-    // A batch taken from the list (an undone deletion) is in order already: a stable sort of it
-    // would still move every transaction through a buffer.
+    // A batch taken from the list (an undone deletion) is in order already.
     if (!std::is_sorted(batch.cbegin(), batch.cend(), newerFirst))
-        std::stable_sort(batch.begin(), batch.end(), newerFirst);
+        batch.stableSort(newerFirst);
     if (batch.isEmpty())
         return txs.size();
     if (txs.isEmpty()) {
@@ -80,33 +71,21 @@ qsizetype insertSorted(QList<Transaction>& txs, QList<Transaction> batch)
     if (batch.size() == 1) {
         const auto at = std::upper_bound(txs.cbegin(), txs.cend(), batch.constFirst(), newerFirst);
         const qsizetype index = at - txs.cbegin();
-        listmoves::insert(txs, index, 1, std::move(batch.first()));
+        txs.insert(index, batch.takeFirst());
         return index;
     }
-    // Merged from the back in place: what sits above the newest arrival never moves, nothing is
-    // copied into a second list, and an arrival goes after stored ones of the same instant.
-    qsizetype from = txs.size() - 1;
-    qsizetype next = batch.size() - 1;
-    qsizetype first = 0;
-    txs.resize(txs.size() + batch.size());
-    for (qsizetype to = txs.size() - 1; next >= 0; --to) {
-        if (from >= 0 && newerFirst(batch.at(next), txs.at(from))) {
-            txs[to] = std::move(txs[from--]);
-        } else {
-            txs[to] = std::move(batch[next--]);
-            first = to;
-        }
-    }
-    return first;
+    // Merged from the back in place: what sits above the newest arrival never moves, and an
+    // arrival goes after stored ones of the same instant.
+    return txs.mergeIn(std::move(batch), newerFirst);
 }
 
-std::optional<PreparedInsert> prepareInsert(const QList<Transaction>& transactions, QList<Transaction> batch,
+std::optional<PreparedInsert> prepareInsert(const TransactionList& transactions, TransactionList batch,
                                             const std::function<bool()>& cancelled)
 {
     if (batch.isEmpty() || !isInOrder(transactions))
         return std::nullopt;
     if (!std::is_sorted(batch.cbegin(), batch.cend(), newerFirst))
-        std::stable_sort(batch.begin(), batch.end(), newerFirst);
+        batch.stableSort(newerFirst);
     PreparedInsert insert;
     insert.base = transactions;
     insert.added.reserve(batch.size());
@@ -119,48 +98,43 @@ std::optional<PreparedInsert> prepareInsert(const QList<Transaction>& transactio
     // and then: a million rows take a second or two.
     constexpr qsizetype kCheckEvery = 4096;
     auto stored = transactions.cbegin();
-    auto arriving = batch.begin();
-    for (qsizetype done = 1; stored != transactions.cend() || arriving != batch.end(); ++done) {
+    auto arriving = batch.cbegin();
+    for (qsizetype done = 1; stored != transactions.cend() || arriving != batch.cend(); ++done) {
         if (done % kCheckEvery == 0 && cancelled && cancelled())
             return std::nullopt;
-        if (stored == transactions.cend() || (arriving != batch.end() && newerFirst(*arriving, *stored))) {
-            if (arriving == batch.begin())
+        if (stored == transactions.cend() || (arriving != batch.cend() && newerFirst(*arriving, *stored))) {
+            if (arriving == batch.cbegin())
                 insert.firstAt = insert.merged.size();
-            insert.merged.append(std::move(*arriving++));
-        } else
+            insert.merged.append(*arriving++);
+        } else {
             insert.merged.append(*stored++);
+        }
     }
     return insert;
 }
 
-void asLedger(QList<Transaction>& list, qsizetype expected)
+void asLedger(TransactionList& list, qsizetype expected)
 {
-    using detail::LargeList;
-    if (list.isEmpty() && expected >= LargeList::kFrom) {
-        list = LargeList::emptyWithRoomInFront<Transaction>(expected);
+    // A change in the middle writes the blocks between it and the nearer end of the list: any of
+    // them still shared with another list would be copied then, on the GUI thread, so every shared
+    // block is copied here, on the thread that made the list.
+    if (list.isEmpty()) {
+        list = TransactionList::withRoomFor(expected);
         return;
     }
-    if (list.size() >= LargeList::kFrom) {
-        // Room in front is room the list does not use: one that leaves less unused than that has
-        // none, and is moved (or, shared, copied) into a block with room in front. One that leaves
-        // more was made with it (read from a file, or made here before).
-        const bool roomy = list.capacity() - list.size() >= LargeList::kFrontRoom + expected;
-        if (!list.isDetached() || !roomy)
-            LargeList::regrow(list, expected);
-        return;
-    }
-    // A short one is only made a list of its own: copying it costs little wherever it happens.
-    if (!list.isDetached())
-        list = QList<Transaction>(list.cbegin(), list.cend());
+    list.ownEveryBlock();
+    // Records written through while it was made (a file's decode fills each in place): their ids
+    // are read into the list's column here, not at the GUI thread's first change.
+    list.refreshIds();
     list.reserve(list.size() + expected);
 }
 
-bool isSameList(const QList<Transaction>& list, const QList<Transaction>& base)
+bool isSameList(const TransactionList& list, const TransactionList& base)
 {
-    return list.size() == base.size() && list.constData() == base.constData();
+    return list.size() == base.size() && list.isSharedWith(base);
 }
 
-qsizetype replaceSorted(QList<Transaction>& txs, qsizetype index, const Transaction& tx)
+qsizetype replaceSorted(TransactionList& txs, qsizetype index, const Transaction& tx)
 {
     const bool stays = (index == 0 || !(txs.at(index - 1).date < tx.date)) &&
                        (index == txs.size() - 1 || !(tx.date < txs.at(index + 1).date));
@@ -187,85 +161,57 @@ qsizetype replaceSorted(QList<Transaction>& txs, qsizetype index, const Transact
     const qsizetype lo = partition(0, [&](const Transaction& t) { return t.date > tx.date; });
     const qsizetype hi = partition(lo, [&](const Transaction& t) { return !(t.date < tx.date); });
     const qsizetype at = std::clamp(index, lo, hi);
-    // Only the ones between its old place and its new one move, as one block.
+    // Only the places between its old one and its new one move.
     txs[index] = tx;
-    listmoves::move(txs, index, at);
+    txs.move(index, at);
     return at;
 }
 
-QSet<QUuid> remove(QList<Transaction>& txs, const QSet<QUuid>& ids, QList<Transaction>* removedOut, qsizetype* firstOut)
+QSet<QUuid> remove(TransactionList& txs, const QSet<QUuid>& ids, TransactionList* removedOut, qsizetype* firstOut)
 {
     QSet<QUuid> removed;
     if (firstOut)
         *firstOut = txs.size();
     if (ids.isEmpty())
         return removed;
+    // One id is looked for in the blocks' columns of ids, without reading the records above it.
     const FilteredIds sought(ids);
-    // One id is compared as it is, which on the way down a long ledger costs a fraction of a hash
-    // per record.
-    const auto first =
-        ids.size() == 1
-            ? std::find_if(txs.cbegin(), txs.cend(),
-                           [only = *ids.cbegin()](const Transaction& t) { return t.id == only; })
-            : std::find_if(txs.cbegin(), txs.cend(), [&](const Transaction& t) { return sought.contains(t.id); });
-    if (first == txs.cend())
+    qsizetype firstIndex = -1;
+    if (ids.size() == 1) {
+        firstIndex = txs.indexOfId(*ids.cbegin());
+    } else {
+        const auto first =
+            std::find_if(txs.cbegin(), txs.cend(), [&](const Transaction& t) { return sought.contains(t.id); });
+        firstIndex = first == txs.cend() ? -1 : first - txs.cbegin();
+    }
+    if (firstIndex < 0)
         return removed;
-    const qsizetype firstIndex = first - txs.cbegin();
     if (firstOut)
         *firstOut = firstIndex;
     if (ids.size() == 1) {
-        // One: the shorter side moves, as one block of bytes.
-        Transaction gone = std::move(txs[firstIndex]);
-        listmoves::remove(txs, firstIndex, 1);
+        Transaction gone = txs.takeAt(firstIndex);
         removed.insert(gone.id);
         if (removedOut)
             removedOut->append(std::move(gone));
         return removed;
     }
-    qsizetype write = firstIndex;
-    const qsizetype rest = txs.size() - firstIndex;
-    if (removedOut && removedOut->isEmpty() && ids.size() > rest / 2) {
-        // Most of the list goes (a whole ledger selected and deleted): the ones that go keep the
-        // list's own memory and the fewer that stay move to a new list. Memory touched for the
-        // first time is what costs here, far more than moving a record.
-        QList<Transaction> kept;
-        kept.reserve(txs.size() - std::min(ids.size(), rest));
-        for (qsizetype i = 0; i < firstIndex; ++i)
-            kept.append(std::move(txs[i]));
-        write = 0;
-        for (qsizetype read = firstIndex; read < txs.size(); ++read) {
-            if (!sought.contains(txs.at(read).id)) {
-                kept.append(std::move(txs[read]));
-                continue;
-            }
-            if (read != write)
-                txs[write] = std::move(txs[read]);
-            ++write;
-        }
-        txs.resize(write);
-        *removedOut = std::exchange(txs, std::move(kept));
-        // Every id found (the usual case) is the set asked for; only otherwise is one made.
-        if (removedOut->size() == ids.size())
-            return ids;
-        for (const Transaction& t : std::as_const(*removedOut))
+    // Most of the list going (a whole ledger deleted), the ones that go stay where they are.
+    TransactionList gone =
+        txs.takeIf([&](const Transaction& t) { return sought.contains(t.id); }, firstIndex, ids.size());
+    // Every id found (the usual case) is the set asked for; only otherwise is one made.
+    if (gone.size() == ids.size()) {
+        removed = ids;
+    } else {
+        removed.reserve(gone.size());
+        for (const Transaction& t : std::as_const(gone))
             removed.insert(t.id);
-        return removed;
     }
-    removed.reserve(std::min(ids.size(), rest));
-    if (removedOut)
-        removedOut->reserve(removedOut->size() + std::min(ids.size(), rest));
-    for (qsizetype read = write; read < txs.size(); ++read) {
-        if (sought.contains(txs.at(read).id)) {
-            removed.insert(txs.at(read).id);
-            if (removedOut)
-                removedOut->append(std::move(txs[read]));
-            continue;
-        }
-        if (read != write)
-            txs[write] = std::move(txs[read]);
-        ++write;
+    if (removedOut) {
+        if (removedOut->isEmpty())
+            *removedOut = std::move(gone);
+        else
+            removedOut->append(gone);
     }
-    txs.resize(write);
     return removed;
 }
 

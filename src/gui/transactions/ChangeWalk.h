@@ -36,7 +36,7 @@ public:
     // says. `oldId(i)` is the id remembered at old position i.
     template <typename OldId>
     static std::optional<QList<Step>> walk(const DocumentChange& change, qsizetype oldN, OldId oldId,
-                                           const QList<Transaction>& now)
+                                           const TransactionList& now)
     {
         ChangeWalk state(change);
         const qsizetype newN = now.size();

@@ -75,7 +75,7 @@ bool passes(const Transaction& tx, const LedgerFilter& filter)
     return FilterCheck(filter).passes(tx);
 }
 
-QList<qsizetype> filterIndices(const QList<Transaction>& transactions, const LedgerFilter& filter)
+QList<qsizetype> filterIndices(const TransactionList& transactions, const LedgerFilter& filter)
 {
     const FilterCheck prepared(filter);
     QList<qsizetype> out;

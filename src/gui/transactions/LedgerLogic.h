@@ -56,7 +56,7 @@ private:
 };
 
 // Positions in `transactions` of those that pass, in stored order.
-QList<qsizetype> filterIndices(const QList<Transaction>& transactions, const LedgerFilter& filter);
+QList<qsizetype> filterIndices(const TransactionList& transactions, const LedgerFilter& filter);
 
 // Signed base-currency value: expenses negative, incomes positive, transfers nothing.
 double netValue(const AppData& data, const Transaction& tx);

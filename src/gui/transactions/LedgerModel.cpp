@@ -61,7 +61,7 @@ void LedgerModel::setFilter(const LedgerFilter& filter)
         rebuildAll();
         return;
     }
-    const QList<Transaction>& txs = m_store.data().transactions;
+    const TransactionList& txs = m_store.data().transactions;
     if (txs.size() > inlineRows()) {
         // The rows of the filter before stay, and are read, until the new ones are in.
         startRebuild(false);
@@ -151,7 +151,7 @@ void LedgerModel::rebuildAll()
 
 void LedgerModel::rebuildNow()
 {
-    const QList<Transaction>& txs = m_store.data().transactions;
+    const TransactionList& txs = m_store.data().transactions;
     LedgerFacts::sharedDays().trim(txs.size());
     install(rebuildLedger(m_store.data(), m_filter, true, LedgerFacts::sharedDays(), {}), m_store.revision());
     emit rebuilt();
@@ -214,7 +214,7 @@ void LedgerModel::noteNetRates()
 
 void LedgerModel::applyNets()
 {
-    const QList<Transaction>& txs = m_store.data().transactions;
+    const TransactionList& txs = m_store.data().transactions;
     if (m_table.info.size() != txs.size())
         return rebuildAll();
     noteNetRates();
@@ -228,7 +228,7 @@ void LedgerModel::applyNets()
 
 bool LedgerModel::applyExact(const DocumentChange& change)
 {
-    const QList<Transaction>& txs = m_store.data().transactions;
+    const TransactionList& txs = m_store.data().transactions;
     const auto walked = ChangeWalk::walk(
         change, m_table.info.size(), [this](qsizetype i) { return m_table.info.at(i).id; }, txs);
     if (!walked)
@@ -310,7 +310,7 @@ const Transaction* LedgerModel::transactionAt(int row) const
     if (row < 0 || row >= m_table.rows.size() || m_table.rows.at(row).tx < 0)
         return nullptr;
     // Rows follow every change of the document; the bound only guards a missed one.
-    const QList<Transaction>& txs = m_store.data().transactions;
+    const TransactionList& txs = m_store.data().transactions;
     const qsizetype index = m_table.rows.at(row).tx;
     return index < txs.size() ? &txs.at(index) : nullptr;
 }

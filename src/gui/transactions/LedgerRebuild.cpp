@@ -1,7 +1,6 @@
 #include "gui/transactions/LedgerRebuild.h"
 
 #include "core/finance/LedgerDays.h"
-#include "core/model/LargeLists.h"
 #include "core/store/SaveQueue.h"
 #include "gui/transactions/LedgerFacts.h"
 
@@ -22,11 +21,9 @@ LedgerRebuilt rebuildLedger(const AppData& data, const LedgerFilter& filter, boo
                             const std::function<bool()>& cancelled)
 {
     LedgerRebuilt out;
-    const QList<Transaction>& txs = data.transactions;
+    const TransactionList& txs = data.transactions;
     LedgerFacts facts(data, filter, days);
-    // Room in front: the next transaction added goes in at the top, which would otherwise move
-    // every entry into a new block on the GUI thread.
-    out.table.info = detail::LargeList::emptyWithRoomInFront<LedgerTxInfo>(txs.size());
+    out.table.info.reserve(txs.size());
     for (qsizetype i = 0; i < txs.size(); ++i) {
         if (i % kCheckEvery == 0 && cancelled && cancelled())
             return out;

@@ -1,6 +1,5 @@
 #include "gui/transactions/LedgerRowEdits.h"
 
-#include "core/model/ListMoves.h"
 #include "core/store/DocumentChange.h"
 #include "gui/transactions/LedgerFacts.h"
 #include "gui/transactions/NamedTransactions.h"
@@ -26,7 +25,7 @@ constexpr qsizetype kMaxAtPlaces = 16;
 bool LedgerRowEdits::inPlace(const DocumentChange& change)
 {
     const QSet<QUuid>& ids = change.changedTransactions();
-    const QList<Transaction>& txs = m_data.transactions;
+    const TransactionList& txs = m_data.transactions;
     if (!change.addedTransactions().isEmpty() || !change.removedTransactions().isEmpty() ||
         txs.size() != m_table.info.size() || ids.size() > kMaxInPlace)
         return false;
@@ -37,7 +36,7 @@ bool LedgerRowEdits::inPlace(const DocumentChange& change)
     // The named ones are looked for among the rows' own facts, which lie close together, rather
     // than across the whole records of the ledger above them, and from where the change began.
     QList<std::pair<qsizetype, LedgerTxInfo>> edits;
-    const LedgerTxInfo* const info = m_table.info.constData();
+    const LedgerInfoList& info = m_table.info;
     for (qsizetype i = std::min(change.transactionsKeptAbove(), txs.size());
          i < txs.size() && edits.size() < ids.size(); ++i) {
         if (!named.contains(info[i].id))
@@ -110,7 +109,7 @@ void LedgerRowEdits::tell(const QList<int>& rows)
 
 bool LedgerRowEdits::atPlaces(const QList<ChangeWalk::Step>& steps)
 {
-    const QList<Transaction>& txs = m_data.transactions;
+    const TransactionList& txs = m_data.transactions;
     if (!m_table.inStoredOrder || steps.size() > kMaxAtPlaces || m_table.order.size() != m_table.info.size())
         return false;
     LedgerFacts facts(m_data, m_filter);
@@ -190,10 +189,10 @@ bool LedgerRowEdits::atPlaces(const QList<ChangeWalk::Step>& steps)
 
 void LedgerRowEdits::insertAt(qsizetype position, const LedgerTxInfo& info)
 {
-    QList<LedgerRow>& rows = m_table.rows;
+    LedgerRowList& rows = m_table.rows;
     QList<LedgerDayGroup>& groups = m_table.groups;
     const int from = m_table.firstRowFrom(position);
-    listmoves::insert(m_table.info, position, 1, info);
+    m_table.info.insert(position, info);
     m_table.order.append(m_table.order.size());
     if (!info.passes) {
         m_table.shiftRows(from, 1, 0);
@@ -208,8 +207,8 @@ void LedgerRowEdits::insertAt(qsizetype position, const LedgerTxInfo& info)
         row = header + 1;
         added = 2;
         m_signal.beginInsert(header, row);
-        listmoves::insert(rows, header, 2, LedgerRow{g, -1});
-        rows[row].tx = position;
+        rows.insert(header, LedgerRow{g, position});
+        rows.insert(header, LedgerRow{g, -1});
         LedgerDayGroup group = LedgerTable::newGroup(info.day, header);
         group.count = 1;
         group.net = info.net;
@@ -218,7 +217,7 @@ void LedgerRowEdits::insertAt(qsizetype position, const LedgerTxInfo& info)
         LedgerDayGroup& group = groups[g];
         row = std::clamp(from, group.firstRow + 1, group.firstRow + group.count + 1);
         m_signal.beginInsert(row, row);
-        listmoves::insert(rows, row, 1, LedgerRow{g, position});
+        rows.insert(row, LedgerRow{g, position});
         group.count += 1;
     }
     // Every row below shows a stored position one further on, and a new day shifts the days below.
@@ -232,12 +231,12 @@ void LedgerRowEdits::insertAt(qsizetype position, const LedgerTxInfo& info)
 
 void LedgerRowEdits::removeAt(qsizetype position)
 {
-    QList<LedgerRow>& rows = m_table.rows;
+    LedgerRowList& rows = m_table.rows;
     QList<LedgerDayGroup>& groups = m_table.groups;
     const int from = m_table.firstRowFrom(position);
     const bool shown = m_table.info.at(position).passes;
     const double net = m_table.info.at(position).net;
-    listmoves::remove(m_table.info, position, 1);
+    m_table.info.removeAt(position);
     m_table.order.removeLast();
     if (!shown) {
         m_table.shiftRows(from, -1, 0);
@@ -248,7 +247,7 @@ void LedgerRowEdits::removeAt(qsizetype position)
     const int first = lastOfDay ? groups.at(g).firstRow : from;
     const int removed = lastOfDay ? 2 : 1;
     m_signal.beginRemove(first, first + removed - 1);
-    listmoves::remove(rows, first, removed);
+    rows.remove(first, removed);
     if (lastOfDay)
         groups.remove(g);
     else

@@ -16,12 +16,13 @@ constexpr int kMaxRuns = 24;
 
 bool LedgerRowMove::follow(const QList<ChangeWalk::Step>& steps, const AppData& data, const LedgerFilter& filter)
 {
-    const QList<Transaction>& txs = data.transactions;
+    const TransactionList& txs = data.transactions;
     const qsizetype oldN = m_table.info.size();
     const qsizetype newN = txs.size();
     LedgerFacts facts(data, filter);
     QList<qsizetype> oldToNew(oldN, -1);
-    QList<LedgerTxInfo> info(newN);
+    LedgerInfoList info;
+    info.resize(newN);
     QList<bool> stable(newN, false);  // paired and on the same day: keeps its place in the order
     QList<bool> keptTx(newN, false);  // a row before and after, in the same place among the kept
     QList<bool> touched(newN, false); // named by the change: its row shows something new
@@ -96,7 +97,7 @@ bool LedgerRowMove::follow(const QList<ChangeWalk::Step>& steps, const AppData& 
 bool LedgerRowMove::moveTo(LedgerLayout next, const QList<qsizetype>& oldToNew, const QList<bool>& keptTx,
                            const QList<bool>& touched)
 {
-    QList<LedgerRow>& rows = m_table.rows;
+    LedgerRowList& rows = m_table.rows;
     const QList<LedgerDayGroup>& groups = m_table.groups;
     // Day headers stay where their day has rows before and after; both lists run newest first.
     QList<int> pairedGroup(next.groups.size(), -1); // new group -> old group of the same day
@@ -182,8 +183,7 @@ bool LedgerRowMove::moveTo(LedgerLayout next, const QList<qsizetype>& oldToNew, 
                     ++end;
                 const int n = int(end - b);
                 m_signal.beginInsert(pos, pos + n - 1);
-                rows.insert(pos, n, LedgerRow{});
-                std::copy(next.rows.cbegin() + b, next.rows.cbegin() + end, rows.begin() + pos);
+                rows.insert(pos, next.rows.cbegin() + b, next.rows.cbegin() + end);
                 m_signal.endInsert();
                 pos += n;
                 b = end;

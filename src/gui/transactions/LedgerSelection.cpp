@@ -112,7 +112,7 @@ void LedgerSelection::prune()
         return;
     // One pass over the document, and only while something is selected; the ids are copied only
     // when some went (a whole ledger selected costs a look-up per transaction, not a second set).
-    const QList<Transaction>& txs = m_store.data().transactions;
+    const TransactionList& txs = m_store.data().transactions;
     const qsizetype stored =
         std::count_if(txs.cbegin(), txs.cend(), [this](const Transaction& tx) { return m_ids.contains(tx.id); });
     if (stored == m_ids.size())

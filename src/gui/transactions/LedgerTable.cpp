@@ -1,7 +1,5 @@
 #include "gui/transactions/LedgerTable.h"
 
-#include "core/model/LargeLists.h"
-
 #include <algorithm>
 #include <limits>
 #include <numeric>
@@ -57,10 +55,9 @@ void LedgerTable::orderByDay()
     inStoredOrder = isEveryPosition(order);
 }
 
-LedgerLayout LedgerTable::layOut(const QList<qsizetype>& order, const QList<LedgerTxInfo>& info)
+LedgerLayout LedgerTable::layOut(const QList<qsizetype>& order, const LedgerInfoList& info)
 {
-    // The rows to come, a day's heading with each day's: the block is made once, with room in
-    // front for rows added at the top, as the entries have (rebuildLedger).
+    // The rows to come, a day's heading with each day's: the blocks are made once.
     qsizetype coming = 0;
     qint64 current = 0;
     for (qsizetype index : order) {
@@ -71,7 +68,7 @@ LedgerLayout LedgerTable::layOut(const QList<qsizetype>& order, const QList<Ledg
         current = t.day;
     }
     LedgerLayout out;
-    out.rows = detail::LargeList::emptyWithRoomInFront<LedgerRow>(coming);
+    out.rows.reserve(coming);
     current = 0;
     for (qsizetype index : order) {
         const LedgerTxInfo& t = info.at(index);
@@ -111,14 +108,12 @@ int LedgerTable::groupOfDay(qint64 day) const
 
 void LedgerTable::shiftRows(int from, int positions, int groupsBy)
 {
-    // Once per arrival or departure over every row below it: one pointer, no checks per row.
-    LedgerRow* row = rows.data() + from;
-    LedgerRow* const end = rows.data() + rows.size();
-    for (; row < end; ++row) {
-        if (row->tx >= 0)
-            row->tx += positions;
-        row->group += groupsBy;
-    }
+    // Once per arrival or departure over every row below it, block by block.
+    rows.changeFrom(from, [&](LedgerRow& row) {
+        if (row.tx >= 0)
+            row.tx += positions;
+        row.group += groupsBy;
+    });
 }
 
 int LedgerTable::firstRowFrom(qsizetype position) const
@@ -164,11 +159,10 @@ void LedgerTable::sumNet()
     // Only where a kept sum passed the largest double: the plain sum of the rows, as it reads.
     netSum.clear();
     net = 0;
-    const LedgerTxInfo* const facts = info.constData();
     for (const LedgerRow& row : std::as_const(rows)) {
         if (row.tx >= 0) {
-            netSum.add(facts[row.tx].net);
-            net += facts[row.tx].net;
+            netSum.add(info.at(row.tx).net);
+            net += info.at(row.tx).net;
         }
     }
     if (netSum.holds())

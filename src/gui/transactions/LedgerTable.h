@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/ExactSum.h"
+#include "core/model/TieredList.h"
 
 #include <QDate>
 #include <QList>
@@ -32,10 +33,15 @@ struct LedgerRow
     qsizetype tx = -1; // -1 for the header
 };
 
+// Both run as long as the ledger: a transaction coming or going in the middle moves one block of
+// them, not every one below.
+using LedgerInfoList = TieredList<LedgerTxInfo>;
+using LedgerRowList = TieredList<LedgerRow>;
+
 // Rows, day headers and totals laid out from an order of stored positions.
 struct LedgerLayout
 {
-    QList<LedgerRow> rows;
+    LedgerRowList rows;
     QList<LedgerDayGroup> groups;
     ExactSum net;        // of every row shown
     double plainNet = 0; // the same in row order, read only where the exact sum does not hold
@@ -47,11 +53,11 @@ struct LedgerLayout
 // runs index for index with the store's list.
 struct LedgerTable
 {
-    QList<LedgerTxInfo> info;
+    LedgerInfoList info;
     QList<qsizetype> order;     // every stored position, newest day first, stored order inside a day
     bool inStoredOrder = false; // `order` is every stored position in turn
     QList<LedgerDayGroup> groups;
-    QList<LedgerRow> rows;
+    LedgerRowList rows;
     // The net of every shown row, kept by each row that comes or goes rather than summed over all
     // of them per change; summed exactly, so it reads as a layout's sum does whatever the order.
     ExactSum netSum;
@@ -60,7 +66,7 @@ struct LedgerTable
 
     static bool isEveryPosition(const QList<qsizetype>& order);
     static LedgerDayGroup newGroup(qint64 day, int firstRow);
-    static LedgerLayout layOut(const QList<qsizetype>& order, const QList<LedgerTxInfo>& info);
+    static LedgerLayout layOut(const QList<qsizetype>& order, const LedgerInfoList& info);
 
     // Sorts every stored position newest day first, keeping the stored order inside a day.
     void orderByDay();

@@ -1,8 +1,6 @@
 #include "gui/transactions/LedgerVocabulary.h"
 
 #include "core/finance/CategoryLogic.h"
-#include "core/model/LargeLists.h"
-#include "core/model/ListMoves.h"
 #include "gui/transactions/ChangeWalk.h"
 #include "gui/transactions/LedgerLogic.h"
 #include "gui/transactions/NamedTransactions.h"
@@ -42,10 +40,10 @@ void add(QHash<QString, int>& counts, const QString& name, int delta)
 
 } // namespace
 
-void LedgerVocabulary::reset(const QList<Transaction>& transactions)
+void LedgerVocabulary::reset(const TransactionList& transactions)
 {
-    // Transactions arrive at the top of the ledger, so the entries keep room in front.
-    m_entries = detail::LargeList::emptyWithRoomInFront<Entry>(transactions.size());
+    m_entries.clear();
+    m_entries.reserve(transactions.size());
     m_categories.clear();
     m_tags.clear();
     for (const Transaction& tx : transactions) {
@@ -61,7 +59,7 @@ void LedgerVocabulary::count(const Entry& entry, int delta)
         add(m_tags, tag, delta);
 }
 
-bool LedgerVocabulary::apply(const DocumentChange& change, const QList<Transaction>& transactions)
+bool LedgerVocabulary::apply(const DocumentChange& change, const TransactionList& transactions)
 {
     if (!change.touches(DocumentChange::Transactions))
         return m_entries.size() == transactions.size();
@@ -91,14 +89,15 @@ bool LedgerVocabulary::apply(const DocumentChange& change, const QList<Transacti
             if (step.from >= 0 && step.to >= 0)
                 m_entries[step.newAt] = entryOf(transactions.at(step.to));
             else if (step.to >= 0)
-                listmoves::insert(m_entries, step.newAt, 1, entryOf(transactions.at(step.to)));
+                m_entries.insert(step.newAt, entryOf(transactions.at(step.to)));
             else
-                listmoves::remove(m_entries, step.newAt, 1);
+                m_entries.removeAt(step.newAt);
         }
         return true;
     }
     // Many arrivals and departures: the kept entries move (no copies) into a new list.
-    QList<Entry> next = detail::LargeList::emptyWithRoomInFront<Entry>(newN);
+    TieredList<Entry> next;
+    next.reserve(newN);
     qsizetype s = 0;
     qsizetype i = 0;
     for (qsizetype j = 0; j < newN; ++j) {
@@ -119,7 +118,7 @@ bool LedgerVocabulary::apply(const DocumentChange& change, const QList<Transacti
     return true;
 }
 
-bool LedgerVocabulary::editedInPlace(const DocumentChange& change, const QList<Transaction>& transactions)
+bool LedgerVocabulary::editedInPlace(const DocumentChange& change, const TransactionList& transactions)
 {
     // Edits alone leave every transaction at its position: the edited ones are looked for among the
     // entries rather than by walking the ledger's whole records down to them.

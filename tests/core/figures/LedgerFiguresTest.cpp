@@ -565,11 +565,13 @@ TEST_P(LedgerFiguresTest, EditsSpreadOverManyMonthsAreSummedOnAWorker)
         s.editTracked([by](AppData& d) -> std::optional<DocumentChange> {
             QSet<QUuid> ids;
             QSet<qint64> months;
-            for (Transaction& t : d.transactions) {
-                const qint64 month = t.date.date().year() * 12 + t.date.date().month();
+            for (qsizetype i = 0; i < d.transactions.size(); ++i) {
+                const QDate day = d.transactions.at(i).date.date();
+                const qint64 month = day.year() * 12 + day.month();
                 if (months.contains(month))
                     continue;
                 months.insert(month);
+                Transaction& t = d.transactions[i];
                 t.amount += by;
                 ids.insert(t.id);
             }

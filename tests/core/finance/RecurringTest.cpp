@@ -355,8 +355,8 @@ TEST(RecurringPosting, PostingsLandWhereAStableSortOfTheWholeListPutsThem)
                 data.transactions.append(
                     test::expense(1 + i, test::local(2026, 3, 2, 9).addDays(qint64{7} * rng.bounded(16))));
             if (c.storedInOrder)
-                std::stable_sort(data.transactions.begin(), data.transactions.end(), newer);
-            QList<Transaction> expected = data.transactions;
+                data.transactions.stableSort(newer);
+            QList<Transaction> expected = data.transactions.toList();
             const RecurringRun run = RecurringPosting::processRecurring(data, now);
             ASSERT_GT(run.posted, 0);
             // The postings are the transactions not stored before, in the order they were made.

@@ -67,12 +67,12 @@ TEST_F(ImportCommit, TheGuiThreadsShareDoesNotGrowWithTheImport)
         importpipeline::PreparedIngest prepared =
             preparedOn(snapshot, spread(rows, QStringLiteral("Line %1-").arg(seed), seed, 1000));
         ASSERT_TRUE(prepared.insert.has_value());
-        const Transaction* merged = prepared.insert->merged.constData();
+        const auto* merged = prepared.insert->merged.constPlaces();
         const qsizetype before = store->data().transactions.size();
         const importpipeline::IngestOutcome outcome = importpipeline::commitIngest(*store, std::move(prepared));
         EXPECT_EQ(outcome.imported, rows);
         EXPECT_EQ(store->data().transactions.size(), before + rows);
-        EXPECT_EQ(store->data().transactions.constData(), merged) << "the rows were put in here, not swapped in";
+        EXPECT_EQ(store->data().transactions.constPlaces(), merged) << "the rows were put in here, not swapped in";
     }
     EXPECT_TRUE(store->transactionsInOrder());
     EXPECT_TRUE(txorder::isInOrder(store->data().transactions));
@@ -126,7 +126,7 @@ TEST_F(ImportCommit, ADocumentChangedMeanwhileStillGetsEveryRowOnce)
         ASSERT_TRUE(prepared.insert.has_value());
 
         c.change(*store);
-        const QList<Transaction> meanwhile = store->data().transactions;
+        const TransactionList meanwhile = store->data().transactions;
         store->saves().saveNow(); // so that only the import can arm the next one
         ASSERT_TRUE(waitUntil([&] { return !store->saves().isSaving(); }, 10000));
         ASSERT_FALSE(store->saves().isScheduled());
@@ -136,7 +136,7 @@ TEST_F(ImportCommit, ADocumentChangedMeanwhileStillGetsEveryRowOnce)
         const importpipeline::IngestOutcome outcome = importpipeline::commitIngest(*store, std::move(prepared));
 
         EXPECT_EQ(outcome.imported, incoming.size());
-        const QList<Transaction>& stored = store->data().transactions;
+        const TransactionList& stored = store->data().transactions;
         EXPECT_EQ(stored.size(), meanwhile.size() + incoming.size());
         EXPECT_TRUE(txorder::isInOrder(stored));
         QHash<QUuid, int> seen;

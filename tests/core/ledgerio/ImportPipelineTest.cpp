@@ -184,7 +184,7 @@ TEST_F(ImportPipelineTest, CommitStoresTickedRowsInTheWalletWithRulesInDateOrder
     EXPECT_EQ(outcome.skipped, 1);
     EXPECT_EQ(outcome.summary, "Imported 2 transactions into Momo. Skipped 1.");
 
-    const QList<Transaction>& all = store->data().transactions;
+    const TransactionList& all = store->data().transactions;
     ASSERT_EQ(all.size(), 3);
     // Same instant as the stored rent: the import follows it.
     EXPECT_EQ(all[0].id, stored.id);

@@ -248,9 +248,10 @@ void PrintTo(const RepeatedIdList& c, std::ostream* os)
     *os << c.list;
 }
 
-template <typename T>
-QList<QUuid> idsOf(const QList<T>& records)
+template <typename Records>
+QList<QUuid> idsOf(const Records& records)
 {
+    using T = typename Records::value_type;
     QList<QUuid> ids;
     for (const T& r : records)
         ids.append(r.id);

@@ -51,13 +51,3 @@ TEST(LargeList, RegrowCopiesAListSharedWithAnother)
     EXPECT_TRUE(list.isDetached());
     expectRoomInFront(list);
 }
-
-TEST(LargeList, AnEmptyListStartsWithRoomInFront)
-{
-    QList<QString> list = LargeList::emptyWithRoomInFront<QString>(1000);
-    EXPECT_TRUE(list.isEmpty());
-    for (int i = 0; i < 1000; ++i)
-        list.append(QString::number(i));
-    expectRoomInFront(list);
-    EXPECT_EQ(list.size(), 1100);
-}

@@ -221,7 +221,7 @@ TEST_F(ChangeSets, OrderEqualsAppendAndStableSortForRandomOperations)
 
     for (int step = 0; step < 400; ++step) {
         SCOPED_TRACE(step);
-        const QList<Transaction>& txs = store->data().transactions;
+        const TransactionList& txs = store->data().transactions;
         switch (rng.bounded(6)) {
         case 0: {
             const Transaction t = makeTx(QStringLiteral("A%1").arg(step), anyDate());
@@ -352,7 +352,7 @@ TEST_F(ChangeSets, AReloadOfTheSameRowsInAnotherOrderChangesTheWholeList)
         store->add(makeTx(QStringLiteral("Same instant %1").arg(i), kNoon));
     ASSERT_TRUE(settle(*store));
     AppData disk = decodeFile(localFile());
-    std::reverse(disk.transactions.begin(), disk.transactions.end());
+    std::reverse(disk.transactions.mutableBegin(), disk.transactions.mutableEnd());
     writeFile(localFile(), DataFile::encode(disk).value());
 
     changes.clear();

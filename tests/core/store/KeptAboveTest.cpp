@@ -16,7 +16,7 @@ constexpr int kMiddle = kLedger / 2;
 
 // Where the list after a change first differs from the one before, or holds a transaction the
 // change names: every position before it is one a walk over the change may skip.
-qsizetype firstTouched(const QList<Transaction>& before, const QList<Transaction>& after, const DocumentChange& change)
+qsizetype firstTouched(const TransactionList& before, const TransactionList& after, const DocumentChange& change)
 {
     const qsizetype n = std::min(before.size(), after.size());
     for (qsizetype k = 0; k < n; ++k) {
@@ -155,7 +155,7 @@ TEST_F(KeptAbove, EachRouteSaysHowMuchOfTheTopItLeftAsItWas)
         ASSERT_FALSE(HasFatalFailure());
         route.prepare(*store);
         ASSERT_FALSE(HasFatalFailure());
-        const QList<Transaction> before = store->data().transactions;
+        const TransactionList before = store->data().transactions;
         changes.clear();
         route.change(*store);
         ASSERT_FALSE(HasFatalFailure());

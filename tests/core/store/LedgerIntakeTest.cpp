@@ -1,6 +1,7 @@
-// A ledger list the store takes in whole keeps room in front, whichever road brought it: the next
-// transaction added at the top then goes in where the list begins, and no row moves (a list without
-// that room is moved whole by the first one: 150-220 ms of the window's time at 100,000 rows).
+// A ledger list the store takes in whole is its own, whichever road brought it: no block of its
+// records is still shared with the thread that made it, so the next transaction added at the top
+// (which moves one record in every block) copies none of them (a ledger still shared is copied
+// whole by the first one: 150-220 ms of the window's time at 100,000 rows).
 #include "StoreTestSupport.h"
 
 #include "core/model/DataFile.h"
@@ -136,10 +137,9 @@ TEST_F(LedgerIntake, TheNextTransactionAtTheTopMovesNoRowWhicheverRoadBroughtThe
         ASSERT_GE(store->data().transactions.size(), kLongLedger);
         ASSERT_TRUE(store->transactionsInOrder());
 
-        const Transaction* first = store->data().transactions.constData();
+        EXPECT_TRUE(store->data().transactions.ownsEveryBlock()) << "the rows would be copied";
         Transaction newest = makeTx(QStringLiteral("Newest"), kLedgerNoon.addYears(1));
         store->add(newest);
-        EXPECT_EQ(store->data().transactions.constData(), first - 1) << "the rows were moved";
         EXPECT_EQ(store->data().transactions.constFirst().id, newest.id);
 
         store.reset(); // lets go of the data folder for the next road

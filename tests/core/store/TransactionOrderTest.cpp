@@ -21,16 +21,16 @@ Transaction tx(QRandomGenerator& rng, int instants)
     return t;
 }
 
-QList<Transaction> sortedList(QRandomGenerator& rng, int size, int instants)
+TransactionList sortedList(QRandomGenerator& rng, int size, int instants)
 {
-    QList<Transaction> list;
+    TransactionList list;
     for (int i = 0; i < size; ++i)
         list.append(tx(rng, instants));
     txorder::sort(list);
     return list;
 }
 
-QList<QUuid> ids(const QList<Transaction>& list)
+QList<QUuid> ids(const TransactionList& list)
 {
     QList<QUuid> out;
     for (const Transaction& t : list)
@@ -39,9 +39,9 @@ QList<QUuid> ids(const QList<Transaction>& list)
 }
 
 // What appending and sorting stably gives: the order every helper must keep.
-QList<QUuid> reference(QList<Transaction> list, const QList<Transaction>& batch)
+QList<QUuid> reference(TransactionList list, const TransactionList& batch)
 {
-    QList<Transaction> sortedBatch = batch;
+    TransactionList sortedBatch = batch;
     txorder::sort(sortedBatch);
     list.append(sortedBatch);
     txorder::sort(list);
@@ -69,8 +69,8 @@ TEST(TransactionOrder, InsertingKeepsWhatAStableSortGives)
         // A few, and a deletion brought back whole: a long batch already in order.
         for (int batchSize : {1, 3, 300}) {
             for (int round = 0; round < 20; ++round) {
-                QList<Transaction> list = sortedList(rng, shape.size, shape.instants);
-                QList<Transaction> batch;
+                TransactionList list = sortedList(rng, shape.size, shape.instants);
+                TransactionList batch;
                 for (int i = 0; i < batchSize; ++i) {
                     Transaction t = tx(rng, shape.instants);
                     if (shape.newest)
@@ -98,7 +98,7 @@ TEST(TransactionOrder, RemovingKeepsTheRestInOrderAndHandsBackTheRemoved)
         // another way through.
         for (int removeCount : {1, 2, shape.size * 3 / 4 + 1, shape.size}) {
             for (int round = 0; round < 20; ++round) {
-                QList<Transaction> list = sortedList(rng, shape.size, shape.instants);
+                TransactionList list = sortedList(rng, shape.size, shape.instants);
                 QSet<QUuid> gone;
                 // Near the top half the time, anywhere otherwise.
                 const int span = round % 2 == 0 && removeCount <= 2 ? std::min(int(list.size()), 50) : int(list.size());
@@ -113,7 +113,7 @@ TEST(TransactionOrder, RemovingKeepsTheRestInOrderAndHandsBackTheRemoved)
                 for (const Transaction& t : std::as_const(list))
                     (gone.contains(t.id) ? expectedRemoved : expectedRest).append(t.id);
 
-                QList<Transaction> removedOut;
+                TransactionList removedOut;
                 const QSet<QUuid> removed = txorder::remove(list, gone, &removedOut);
                 ASSERT_EQ(removed, QSet<QUuid>(expectedRemoved.cbegin(), expectedRemoved.cend()));
                 ASSERT_EQ(ids(list), expectedRest);
@@ -126,7 +126,7 @@ TEST(TransactionOrder, RemovingKeepsTheRestInOrderAndHandsBackTheRemoved)
 TEST(TransactionOrder, RemovingUnknownIdsChangesNothing)
 {
     QRandomGenerator rng(3);
-    QList<Transaction> list = sortedList(rng, 30, 4);
+    TransactionList list = sortedList(rng, 30, 4);
     const QList<QUuid> before = ids(list);
     EXPECT_TRUE(txorder::remove(list, {QUuid::createUuid()}, nullptr).isEmpty());
     EXPECT_TRUE(txorder::remove(list, {}, nullptr).isEmpty());
@@ -137,14 +137,14 @@ TEST(TransactionOrder, ReplacingMovesOnlyWhenTheDateLeavesItsPlace)
 {
     QRandomGenerator rng(5);
     for (int round = 0; round < 200; ++round) {
-        QList<Transaction> list = sortedList(rng, 40, 6);
+        TransactionList list = sortedList(rng, 40, 6);
         const qsizetype index = rng.bounded(int(list.size()));
         Transaction changed = list.at(index);
         changed.date = kBase.addSecs(qint64(rng.bounded(6)) * 3600);
         changed.payee = QStringLiteral("changed");
 
         // A stable sort of the list with the one replaced in place.
-        QList<Transaction> expected = list;
+        TransactionList expected = list;
         expected[index] = changed;
         txorder::sort(expected);
 
@@ -163,7 +163,7 @@ TEST(TransactionOrder, SortingOnlyTheMovedGivesWhatAStableSortGives)
     for (const OrderShape& shape : kOrderShapes) {
         for (int movedCount : {0, 1, 4}) {
             for (int round = 0; round < 10; ++round) {
-                QList<Transaction> list = sortedList(rng, shape.size, shape.instants);
+                TransactionList list = sortedList(rng, shape.size, shape.instants);
                 QSet<QUuid> moved;
                 for (int i = 0; i < movedCount; ++i) {
                     Transaction t = tx(rng, shape.instants);
@@ -176,7 +176,7 @@ TEST(TransactionOrder, SortingOnlyTheMovedGivesWhatAStableSortGives)
                     list[redated].date = kBase.addSecs(qint64(rng.bounded(shape.instants)) * 3600);
                     moved.insert(list.at(redated).id);
                 }
-                QList<Transaction> expected = list;
+                TransactionList expected = list;
                 txorder::sort(expected);
 
                 ASSERT_TRUE(txorder::sortMoved(list, moved)) << "size " << shape.size;
@@ -189,7 +189,7 @@ TEST(TransactionOrder, SortingOnlyTheMovedGivesWhatAStableSortGives)
 TEST(TransactionOrder, SortingOnlyTheMovedRefusesAListOutOfOrderElsewhere)
 {
     QRandomGenerator rng(17);
-    QList<Transaction> list = sortedList(rng, 30, 30);
+    TransactionList list = sortedList(rng, 30, 30);
     std::swap(list[3], list[20]);
     if (list.at(3).date == list.at(20).date)
         list[3].date = list.at(3).date.addDays(-400);
@@ -199,26 +199,25 @@ TEST(TransactionOrder, SortingOnlyTheMovedRefusesAListOutOfOrderElsewhere)
 }
 
 // An import's rows are merged in on a worker and the merged list becomes the ledger. The next
-// transaction the user adds goes in at the top: a list without room in front would move every row
-// (a stall of a tenth of a second at 100,000 transactions); one with room takes it in place.
+// transaction the user adds goes in at the top, moving a record in every block: a merged list whose
+// blocks were still shared would be copied whole (a stall of a tenth of a second at 100,000).
 TEST(TransactionOrder, AMergedImportLeavesRoomForTheNextTransactionAtTheTop)
 {
     QRandomGenerator rng(11);
     for (const int size : {5000, 100000}) {
-        QList<Transaction> batch;
+        TransactionList batch;
         for (int i = 0; i < 300; ++i)
             batch.append(tx(rng, 500));
-        const QList<Transaction> list = sortedList(rng, size, 500);
+        const TransactionList list = sortedList(rng, size, 500);
         std::optional<txorder::PreparedInsert> insert = txorder::prepareInsert(list, batch);
         ASSERT_TRUE(insert);
-        QList<Transaction> ledger = std::move(insert->merged);
+        TransactionList ledger = std::move(insert->merged);
         ASSERT_EQ(ids(ledger), reference(list, batch));
 
         Transaction newest = tx(rng, 1);
         newest.date = kBase.addYears(1);
-        const Transaction* first = ledger.constData();
+        EXPECT_TRUE(ledger.ownsEveryBlock()) << "size " << size;
         txorder::insertSorted(ledger, {newest});
-        EXPECT_EQ(ledger.constData(), first - 1) << "size " << size;
         EXPECT_EQ(ledger.constFirst().id, newest.id);
     }
 }

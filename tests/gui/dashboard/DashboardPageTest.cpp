@@ -171,7 +171,7 @@ TEST_F(DashboardTest, CardCapsOrdersAndEmptyStates)
         for (int i = 0; i < categories.size(); ++i)
             d.transactions.append(makeTx(QStringLiteral("P%1").arg(i), 10 * (i + 1), TxType::Expense,
                                          utc(2026, 3, 1 + i), categories[i]));
-        std::reverse(d.transactions.begin(), d.transactions.end());
+        std::reverse(d.transactions.mutableBegin(), d.transactions.mutableEnd());
         for (int i = 0; i < 9; ++i) {
             Budget b;
             b.category = categories[i];

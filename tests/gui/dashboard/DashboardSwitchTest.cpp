@@ -258,10 +258,10 @@ TEST_F(DashboardInWindow, ChosenWhileItsFiguresAreSummedOnAWorkerItWaitsForThem)
         HeldPool jobs(WorkerTask::jobsPool());
         store->editTracked([&rents](AppData& d) -> std::optional<DocumentChange> {
             const QSet<QUuid> ids(rents.cbegin(), rents.cend());
-            for (Transaction& t : d.transactions) {
+            d.transactions.changeEach([&](Transaction& t) {
                 if (ids.contains(t.id))
                     t.amount += 25;
-            }
+            });
             return DocumentChange::transactions({}, {}, ids);
         });
         ASSERT_TRUE(figures.isRebuilding());

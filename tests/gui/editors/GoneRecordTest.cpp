@@ -401,9 +401,10 @@ protected:
     LedgerFigures figures{*store};
 };
 
-template <typename Record>
-bool listHas(const QList<Record>& list, const QUuid& id)
+template <typename Records>
+bool listHas(const Records& list, const QUuid& id)
 {
+    using Record = typename Records::value_type;
     return std::any_of(list.cbegin(), list.cend(), [&](const Record& r) { return r.id == id; });
 }
 

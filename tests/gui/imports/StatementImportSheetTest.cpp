@@ -342,7 +342,7 @@ TEST_F(StatementImportTest, ImportWritesTheTickedRowsAndTheAlertClosesTheSheetOn
     ASSERT_TRUE(waitUntil([&] { return !alerts.titles.isEmpty(); }));
     ASSERT_EQ(alerts.titles, QStringList{QStringLiteral("Imported")});
     EXPECT_EQ(alerts.messages.first(), QStringLiteral("Imported 2 transactions into MoMo. Skipped 1."));
-    const QList<Transaction>& all = store->data().transactions;
+    const TransactionList& all = store->data().transactions;
     ASSERT_EQ(all.size(), 3);
     EXPECT_EQ(all[0].payee, QStringLiteral("Acme Payroll")); // newest first
     EXPECT_EQ(all[1].payee, QStringLiteral("Bus"));
@@ -378,7 +378,7 @@ TEST_F(StatementImportTest, RowsPastTheKeptSizeAreRefusedOnTheSheet)
     StatementImportSheet sheet(*store);
     sheet.open();
     analyzeAndWait(sheet);
-    const QList<Transaction> before = store->data().transactions;
+    const TransactionList before = store->data().transactions;
     sheet.primaryButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !sheet.isBusy(); }));
     settle();
@@ -431,7 +431,7 @@ TEST_F(StatementImportTest, ImportMakesTheRowsReadyOffTheGuiThreadAndClosingMean
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
         replyWithStatement();
-        const QList<Transaction> before = store->data().transactions;
+        const TransactionList before = store->data().transactions;
         QPointer<StatementImportSheet> sheet = new StatementImportSheet(*store);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->open();
@@ -482,7 +482,7 @@ TEST_F(StatementImportTest, ADocumentChangedWhileTheRowsAreMadeReadyIsMetWhenThe
     }
     ASSERT_TRUE(waitUntil([&] { return !alerts.titles.isEmpty(); }));
     EXPECT_EQ(alerts.messages.first(), QStringLiteral("Imported 1 transaction into MoMo. Skipped 2."));
-    const QList<Transaction>& all = store->data().transactions;
+    const TransactionList& all = store->data().transactions;
     ASSERT_EQ(all.size(), 3);
     EXPECT_EQ(std::count_if(all.begin(), all.end(), [&](const Transaction& t) { return t.id == salary.id; }), 1);
     const auto bus = std::find_if(all.begin(), all.end(), [](const Transaction& t) { return t.payee == "Bus"; });

@@ -409,8 +409,7 @@ TEST_F(ReportsTest, TenDigitFiguresShowEveryDigitInTheirTiles)
             d.transactions.append(makeTx(TxType::Income, 7012358.15, utc(2026, 12 - m, 4), QStringLiteral("Acme"),
                                          QStringLiteral("Salary")));
         }
-        for (Transaction& t : d.transactions)
-            t.currency = QStringLiteral("KES");
+        d.transactions.changeEach([](Transaction& t) { t.currency = QStringLiteral("KES"); });
     });
     ReportsPage page(*store, figures);
     for (const QSize place : {QSize(786, 590), QSize(1226, 850)}) {

@@ -89,7 +89,7 @@ AppData ruledLedger()
 }
 
 // What the store's own pass over every transaction makes of `data`, and how many it changes.
-std::pair<QList<Transaction>, int> rulesApplied(const AppData& data)
+std::pair<TransactionList, int> rulesApplied(const AppData& data)
 {
     AppData copy = data;
     const int count = CategoryLogic::applyRulesToAll(copy);
@@ -169,7 +169,7 @@ TEST_F(SettingsTest, ApplyingRulesRunsOnAWorkerAndWritesWhatTheStoresPassWrites)
     SettingsPage page(*store);
     RulesManagerSheet* sheet = openFromSettings(page);
     ASSERT_NE(sheet, nullptr);
-    const QList<Transaction> before = store->data().transactions;
+    const TransactionList before = store->data().transactions;
     {
         WorkerGate gate;
         QTest::mouseClick(applyButton(sheet), Qt::LeftButton);
@@ -258,7 +258,7 @@ TEST_F(SettingsTest, ATransactionChangedWhileTheRulesRunKeepsTheLaterChange)
 TEST_F(SettingsTest, CancellingTheRulesWritesNothing)
 {
     store->setData(ruledLedger());
-    const QList<Transaction> before = store->data().transactions;
+    const TransactionList before = store->data().transactions;
     SettingsPage page(*store);
     RulesManagerSheet* sheet = openFromSettings(page);
     ASSERT_NE(sheet, nullptr);
@@ -281,7 +281,7 @@ TEST_F(SettingsTest, CancellingTheRulesWritesNothing)
 TEST_F(SettingsTest, ARulesPassThatFailsIsReportedAndWritesNothing)
 {
     store->setData(ruledLedger());
-    const QList<Transaction> before = store->data().transactions;
+    const TransactionList before = store->data().transactions;
     SettingsPage page(*store);
     RulesManagerSheet* sheet = openFromSettings(page);
     ASSERT_NE(sheet, nullptr);

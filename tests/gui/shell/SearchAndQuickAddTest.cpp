@@ -415,10 +415,10 @@ TEST_F(QuickAddTest, TheOpenFormWaitsForFiguresSummedOnAWorker)
 
     store->editTracked([](AppData& d) -> std::optional<DocumentChange> {
         QSet<QUuid> ids;
-        for (Transaction& t : d.transactions) {
+        d.transactions.changeEach([&](Transaction& t) {
             t.amount += 1;
             ids.insert(t.id);
-        }
+        });
         return DocumentChange::transactions({}, {}, std::move(ids));
     });
     ASSERT_TRUE(figures.isRebuilding());

@@ -50,9 +50,9 @@ constexpr int kQuitFileRows = 10000;
 
 // The ledger the file is checked against: many transactions on the file's three days, so the
 // duplicate check meets thousands for each row.
-QList<Transaction> quitLedger()
+TransactionList quitLedger()
 {
-    QList<Transaction> list;
+    TransactionList list;
     for (int i = 0; i < kQuitStored; ++i) {
         Transaction t = makeTx(QStringLiteral("Stored %1").arg(i),
                                QDateTime(kQuitDays.addDays(i % 3), QTime(9, 0), Qt::UTC), 10 + i);

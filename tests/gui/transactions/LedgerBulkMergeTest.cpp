@@ -87,7 +87,7 @@ TEST_F(LedgerBulkMerge, ARecategoriseBringsBackNoneOfTheSelectionDeletedElsewher
     TransactionsPage view(*store);
     view.resize(1000, 700);
     ASSERT_TRUE(showActive(&view));
-    const QList<Transaction> all = store->data().transactions;
+    const TransactionList all = store->data().transactions;
     clickRow(view, all.at(0).id);
     clickRow(view, all.at(11).id, Qt::ShiftModifier);
     const QSet<QUuid> selected = ledgerSelection(view);

@@ -135,7 +135,7 @@ TEST_F(LedgerDoubleClickTest, ADoubleClickOnAnUnselectedRowEditsThatRow)
              return at(wholeRowsShown().constLast(), 0.5);
          }},
     };
-    const QList<Transaction> before = store->data().transactions;
+    const TransactionList before = store->data().transactions;
     for (const test::DoubleClickWay& way : test::kDoubleClickWays) {
         for (const Place& place : places) {
             SCOPED_TRACE(std::string(place.name) + ", " + way.name);

@@ -161,7 +161,7 @@ TEST_F(LedgerModelTest, IncrementalRowsEqualAFullRebuildForRandomChanges)
 
         for (int step = 0; step < 300; ++step) {
             SCOPED_TRACE(step);
-            const QList<Transaction>& txs = store->data().transactions;
+            const TransactionList& txs = store->data().transactions;
             const auto anyId = [&] { return txs.at(rng.bounded(int(txs.size()))).id; };
             switch (txs.isEmpty() ? 0 : rng.bounded(10)) {
             case 0:
@@ -551,7 +551,7 @@ TEST_F(LedgerModelTest, ChangesOfThousandsOfRowsEqualAFreshLayout)
         for (int i = 0; i < count; ++i)
             d.transactions.append(make(i, QStringLiteral("P")));
     });
-    const QList<Transaction> original = store->data().transactions;
+    const TransactionList original = store->data().transactions;
     const auto ids = [&](qsizetype from, qsizetype to) {
         QSet<QUuid> out;
         for (qsizetype i = from; i < to; ++i)
@@ -694,8 +694,8 @@ TEST_F(LedgerModelTest, AChangeDeepInTheListIsPairedFromWhereItBegan)
 }
 
 // A ledger laid out anew (on a worker, after a bulk change or at start-up) takes the next
-// transaction at the top in place: its entries and rows keep room in front, so the first add after
-// a layout does not move them all into a new block on the GUI thread.
+// transaction at the top in place: an entry or row deep in the ledger stays where it lies in memory
+// (the first add after a layout must not move them all on the GUI thread).
 TEST(LedgerRebuild, ALaidOutLedgerTakesATransactionAtTheTopWithoutMovingItsRows)
 {
     AppData doc;
@@ -709,10 +709,11 @@ TEST(LedgerRebuild, ALaidOutLedgerTakesATransactionAtTheTopWithoutMovingItsRows)
     LedgerRebuilt built = rebuildLedger(doc, LedgerFilter{}, false, days, {});
     ASSERT_EQ(built.table.info.size(), 5000);
     ASSERT_GT(built.table.rows.size(), 5000);
-    const LedgerTxInfo* info = built.table.info.constData();
-    built.table.info.prepend(LedgerTxInfo{});
-    EXPECT_EQ(built.table.info.constData(), info - 1) << "the entries moved";
-    const LedgerRow* rows = built.table.rows.constData();
-    built.table.rows.prepend(LedgerRow{});
-    EXPECT_EQ(built.table.rows.constData(), rows - 1) << "the rows moved";
+    const qsizetype deepRow = built.table.rows.size() / 2;
+    const LedgerTxInfo* info = &std::as_const(built.table.info).at(2500);
+    built.table.info.insert(0, LedgerTxInfo{});
+    EXPECT_EQ(&std::as_const(built.table.info).at(2501), info) << "the entries moved";
+    const LedgerRow* rows = &std::as_const(built.table.rows).at(deepRow);
+    built.table.rows.insert(0, LedgerRow{});
+    EXPECT_EQ(&std::as_const(built.table.rows).at(deepRow + 1), rows) << "the rows moved";
 }

@@ -55,7 +55,7 @@ TEST_F(LedgerVocabularyTest, FollowedListsEqualTheListsFromScratchForRandomChang
     int followed = 0;
     for (int step = 0; step < 400; ++step) {
         SCOPED_TRACE(step);
-        const QList<Transaction>& txs = store->data().transactions;
+        const TransactionList& txs = store->data().transactions;
         const auto anyId = [&] { return txs.at(rng.bounded(int(txs.size()))).id; };
         switch (txs.isEmpty() ? 0 : rng.bounded(9)) {
         case 0:
