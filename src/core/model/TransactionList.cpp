@@ -125,7 +125,7 @@ QList<Transaction> TransactionList::mid(qsizetype pos, qsizetype len) const
 qsizetype TransactionList::indexOfId(const QUuid& id, qsizetype from) const
 {
     from = std::max<qsizetype>(from, 0);
-    const quint64 key = keyOf(id);
+    const quint32 key = keyOf(id);
     if (from >= size())
         return -1;
     for (qsizetype b = m_keys.blockOf(from); b < m_keys.blockCount(); ++b) {
@@ -143,11 +143,13 @@ qsizetype TransactionList::indexOfId(const QUuid& id, qsizetype from) const
         const auto& keys = m_keys.block(b);
         if (first == 0 && keys.full()) {
             // The whole block: its slots read straight through, and the first match by place kept.
-            const quint64* const ring = keys.slotArray();
+            const quint32* const ring = keys.slotArray();
+            const quint32* const end = ring + keys.count();
             qsizetype found = keys.count();
-            for (qsizetype s = 0; s < keys.count(); ++s) {
-                if (ring[s] == key && m_records.at(start + keys.placeOfSlot(s)).id == id)
-                    found = std::min(found, keys.placeOfSlot(s));
+            for (const quint32* s = std::find(ring, end, key); s != end; s = std::find(s + 1, end, key)) {
+                const qsizetype place = keys.placeOfSlot(s - ring);
+                if (m_records.at(start + place).id == id)
+                    found = std::min(found, place);
             }
             if (found < keys.count())
                 return start + found;
@@ -171,7 +173,7 @@ void TransactionList::refreshIds()
         const qsizetype start = m_records.blockStart(b);
         const qsizetype count = m_records.block(b).count();
         for (qsizetype k = 0; k < count; ++k) {
-            const quint64 key = keyOf(m_records.at(start + k).id);
+            const quint32 key = keyOf(m_records.at(start + k).id);
             if (m_keys.at(start + k) != key)
                 m_keys.ref(start + k) = key;
         }

@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <numeric>
@@ -22,12 +23,12 @@ namespace kv {
 // held in a TieredList, so such a change moves the records of one block and one record per block
 // between it and the nearer end, where one flat list moved half the ledger, while a record is
 // still found by its position at once. A copy of the list (a snapshot for a worker) shares the blocks, and a block is
-// copied only when either list writes to it. Beside the records runs a column with the first half
-// of each id: a record looked up by id is found by reading that column, not the records above it.
+// copied only when either list writes to it. Beside the records runs a column with four bytes of
+// each id: a record looked up by id is found by reading that column, not the records above it.
 class TransactionList
 {
     using Records = TieredList<Transaction>;
-    using Keys = TieredList<quint64>;
+    using Keys = TieredList<quint32>;
 
 public:
     static constexpr qsizetype kBlock = Records::kBlock;
@@ -289,9 +290,15 @@ public:
     friend bool operator==(const QList<Transaction>& a, const TransactionList& b) { return b == a; }
 
 private:
-    static quint64 keyOf(const QUuid& id)
+    // Four bytes mixed from all sixteen of the id: a look-up reads as little as it can, and two ids
+    // with the same key are told apart by the records themselves.
+    static quint32 keyOf(const QUuid& id)
     {
-        return (quint64(id.data1) << 32) | (quint64(id.data2) << 16) | quint64(id.data3);
+        const quint64 high = (quint64(id.data1) << 32) | (quint64(id.data2) << 16) | quint64(id.data3);
+        quint64 low = 0;
+        std::memcpy(&low, id.data4, sizeof low);
+        const quint64 mixed = high ^ (low * 0x9E3779B97F4A7C15ULL);
+        return quint32(mixed ^ (mixed >> 32));
     }
     // Block `b`'s records may have been written through a reference: their ids are read again
     // before the column is relied on.

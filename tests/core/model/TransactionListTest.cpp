@@ -203,8 +203,8 @@ TEST(TransactionList, ACopySharesItsBlocksUntilOneOfThemIsWritten)
     EXPECT_EQ(snapshot.at(written).payee, was);
 }
 
-// Two ids alike in their first half are told apart.
-TEST(TransactionList, IdsAlikeInTheirFirstHalfAreToldApart)
+// Two ids alike but for their last byte are told apart.
+TEST(TransactionList, IdsAlikeButForTheirLastByteAreToldApart)
 {
     QRandomGenerator rng(9);
     TransactionList list;
