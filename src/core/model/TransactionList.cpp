@@ -185,12 +185,36 @@ void TransactionList::refreshIds()
 void TransactionList::reorder(const std::vector<qsizetype>& order)
 {
     refreshIds();
-    // Each record moves (or, from a block another list shares, is copied) once, into new blocks.
-    TransactionList next;
-    next.reserve(qsizetype(order.size()));
-    for (const qsizetype i : order)
-        next.pushBack(takeOrCopy(i));
-    *this = std::move(next);
+    if (qsizetype(order.size()) != size()) {
+        // Not every place: the ones named make a new list.
+        TransactionList next;
+        next.reserve(qsizetype(order.size()));
+        for (const qsizetype i : order)
+            next.pushBack(Transaction(at(i)));
+        *this = std::move(next);
+        return;
+    }
+    // In place, cycle by cycle: each record moves once and no second list is made, so a sort of a
+    // large ledger holds its records once (with one record aside), not twice.
+    std::vector<bool> placed(order.size(), false);
+    for (qsizetype start = 0; start < qsizetype(order.size()); ++start) {
+        if (placed[size_t(start)] || order[size_t(start)] == start) {
+            placed[size_t(start)] = true;
+            continue;
+        }
+        Transaction aside = std::move(m_records.ref(start));
+        const quint32 asideKey = m_keys.at(start);
+        qsizetype to = start;
+        for (qsizetype from = order[size_t(to)]; from != start && !placed[size_t(from)]; from = order[size_t(to)]) {
+            m_records.ref(to) = std::move(m_records.ref(from));
+            m_keys.ref(to) = m_keys.at(from);
+            placed[size_t(to)] = true;
+            to = from;
+        }
+        m_records.ref(to) = std::move(aside);
+        m_keys.ref(to) = asideKey;
+        placed[size_t(to)] = true;
+    }
 }
 
 TransactionList TransactionList::withRoomFor(qsizetype expected)
