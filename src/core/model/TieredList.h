@@ -271,28 +271,6 @@ public:
         m_expected = 0;
     }
 
-    // Every element moved (or, from a block another list shares, copied) into a plain list, in
-    // order; this list is left empty.
-    QList<T> takeAll()
-    {
-        QList<T> out;
-        out.reserve(m_size);
-        const bool ownList = m_blocks.isDetached();
-        for (QSharedDataPointer<Block>& shared : m_blocks) {
-            const qsizetype count = shared->count();
-            if (ownList && shared->ref.loadRelaxed() == 1) {
-                Block* block = shared.data();
-                for (qsizetype k = 0; k < count; ++k)
-                    out.append(std::move(block->at(k)));
-            } else {
-                for (qsizetype k = 0; k < count; ++k)
-                    out.append(std::as_const(*shared).at(k));
-            }
-        }
-        clear();
-        return out;
-    }
-
     // The elements of `values`, in order, as the whole list.
     void putAll(QList<T>&& values)
     {
@@ -319,7 +297,6 @@ public:
     bool isSharedWith(const TieredList& other) const { return m_blocks.isSharedWith(other.m_blocks); }
     const void* constPlaces() const { return m_blocks.constData(); }
     bool isDetached() const { return m_blocks.isDetached(); }
-    void detach() { m_blocks.detach(); }
     // Whether block `b` is the same block (not a copy) in both lists, at the same positions.
     bool sharesBlock(const TieredList& other, qsizetype b) const
     {

@@ -82,7 +82,6 @@ void TransactionList::clear()
     m_records.clear();
     m_keys.clear();
     m_written.clear();
-    m_anyWritten = false;
 }
 
 void TransactionList::resize(qsizetype n)
@@ -102,13 +101,6 @@ void TransactionList::move(qsizetype from, qsizetype to)
         return;
     Transaction tx = takeAt(from);
     insert(to, std::move(tx));
-}
-
-void TransactionList::swapItemsAt(qsizetype i, qsizetype j)
-{
-    refreshIds();
-    std::swap(m_records.ref(i), m_records.ref(j));
-    std::swap(m_keys.ref(i), m_keys.ref(j));
 }
 
 QList<Transaction> TransactionList::mid(qsizetype pos, qsizetype len) const
@@ -165,7 +157,7 @@ qsizetype TransactionList::indexOfId(const QUuid& id, qsizetype from) const
 
 void TransactionList::refreshIds()
 {
-    if (!m_anyWritten)
+    if (m_written.isEmpty())
         return;
     for (qsizetype b = 0; b < std::min(m_written.size(), m_records.blockCount()); ++b) {
         if (!m_written.at(b))
@@ -179,7 +171,6 @@ void TransactionList::refreshIds()
         }
     }
     m_written.clear();
-    m_anyWritten = false;
 }
 
 void TransactionList::reorder(const std::vector<qsizetype>& order)

@@ -149,12 +149,10 @@ public:
         m_records.reserve(n);
         m_keys.reserve(n);
     }
-    void squeeze() {}
     // Shrinks to `n` records, or grows with new ones.
     void resize(qsizetype n);
     // Moves the record at `from` to `to`, those between shifting one place towards `from`.
     void move(qsizetype from, qsizetype to);
-    void swapItemsAt(qsizetype i, qsizetype j);
 
     // The records from `pos` on, at most `len` of them, as a plain list.
     QList<Transaction> mid(qsizetype pos, qsizetype len = -1) const;
@@ -272,11 +270,6 @@ public:
     // Whether no other list shares this one's blocks: a write to any record then copies nothing.
     bool ownsEveryBlock() const { return m_records.ownsEveryBlock() && m_keys.ownsEveryBlock(); }
     bool isSharedWith(const TransactionList& other) const { return m_records.isSharedWith(other.m_records); }
-    void detach()
-    {
-        m_records.detach();
-        m_keys.detach();
-    }
     // Copies every block still shared with another list, so that no later write here copies one.
     void ownEveryBlock()
     {
@@ -307,14 +300,9 @@ private:
         if (m_written.size() <= b)
             m_written.resize(b + 1, false);
         m_written[b] = true;
-        m_anyWritten = true;
     }
-    void markEveryBlockWritten()
-    {
-        m_written.fill(true, m_records.blockCount());
-        m_anyWritten = true;
-    }
-    bool written(qsizetype b) const { return m_anyWritten && b < m_written.size() && m_written.at(b); }
+    void markEveryBlockWritten() { m_written.fill(true, m_records.blockCount()); }
+    bool written(qsizetype b) const { return b < m_written.size() && m_written.at(b); }
     void pushBack(Transaction&& tx)
     {
         m_keys.append(keyOf(tx.id));
@@ -357,9 +345,8 @@ private:
     void putAll(QList<Transaction>&& records);
 
     Records m_records;
-    Keys m_keys;               // keyOf() each record's id, place for place
-    QList<bool> m_written;     // per block: ids may have changed through a reference
-    bool m_anyWritten = false; // any of m_written
+    Keys m_keys;           // keyOf() each record's id, place for place
+    QList<bool> m_written; // per block: ids may have changed through a reference (empty: none)
 };
 
 } // namespace kv

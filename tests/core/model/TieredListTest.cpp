@@ -132,10 +132,9 @@ TEST(TieredList, EveryChangeLeavesWhatAPlainListHoldsAndCopiesKeepTheirOwn)
                 ASSERT_TRUE(sameAs(list, reference));
                 ASSERT_TRUE(sameAs(copy, copyHeld));
             }
-            QList<Counted> all = list.takeAll();
-            ASSERT_EQ(all, reference);
-            ASSERT_TRUE(list.isEmpty());
-            list.putAll(std::move(all));
+            // Put whole from a plain list (its own, so moved from), while a copy still shares
+            // the blocks put aside.
+            list.putAll(QList<Counted>(reference.cbegin(), reference.cend()));
             ASSERT_TRUE(sameAs(list, reference));
             ASSERT_TRUE(sameAs(copy, copyHeld));
         }
