@@ -10,8 +10,9 @@ namespace kv {
 
 // A random-access iterator over a list read by position: it holds the list and a position, and
 // reads through the list's at() (or, writing, its operator[]) each time, so a change of the
-// list's inner layout can never leave it pointing at a moved element.
-template <typename List, typename Value, bool Const>
+// list's inner layout can never leave it pointing at a moved element. A list whose at() works an
+// element out rather than holding it (`ByValue`) is read by value.
+template <typename List, typename Value, bool Const, bool ByValue = false>
 class PositionIterator
 {
     using Owner = std::conditional_t<Const, const List, List>;
@@ -21,7 +22,7 @@ public:
     using value_type = Value;
     using difference_type = qsizetype;
     using pointer = std::conditional_t<Const, const Value*, Value*>;
-    using reference = std::conditional_t<Const, const Value&, Value&>;
+    using reference = std::conditional_t<ByValue, Value, std::conditional_t<Const, const Value&, Value&>>;
 
     PositionIterator() = default;
     PositionIterator(Owner* list, qsizetype index)
@@ -36,7 +37,7 @@ public:
         else
             return (*m_list)[m_index];
     }
-    pointer operator->() const { return &**this; }
+    pointer operator->() const requires(!ByValue) { return &**this; }
     reference operator[](difference_type n) const { return *(*this + n); }
     PositionIterator& operator++() { return ++m_index, *this; }
     PositionIterator operator++(int) { return PositionIterator(m_list, m_index++); }
@@ -53,9 +54,9 @@ public:
     }
     friend bool operator==(const PositionIterator& a, const PositionIterator& b) { return a.m_index == b.m_index; }
     friend auto operator<=>(const PositionIterator& a, const PositionIterator& b) { return a.m_index <=> b.m_index; }
-    operator PositionIterator<List, Value, true>() const requires(!Const)
+    operator PositionIterator<List, Value, true, ByValue>() const requires(!Const)
     {
-        return PositionIterator<List, Value, true>(m_list, m_index);
+        return PositionIterator<List, Value, true, ByValue>(m_list, m_index);
     }
 
 private:

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace kv {
@@ -24,7 +25,10 @@ namespace kv {
 // per block between it and the nearer end, where a flat list moved every element below. At either
 // end (the newest transaction, at the top) it moves none. A copy of the list shares its blocks until one
 // of the two writes to one. Elements are moved by their bytes (relocatable, as Qt's lists assume).
-template <typename T, int Shift = 10>
+// Each block may keep a figure its elements are read against (`Tag`, none by default): an element
+// carried from one block to another is then carried over from the one figure to the other, and a
+// value put in at a position is read against the figure of the block that holds it (blockFor()).
+template <typename T, int Shift = 10, typename Tag = NoBlockTag>
 class TieredList
 {
 public:
@@ -32,7 +36,7 @@ public:
     static constexpr qsizetype kMask = kBlock - 1;
     static_assert(QTypeInfo<T>::isRelocatable, "elements are moved by their bytes");
 
-    using Block = RingBlock<T>;
+    using Block = RingBlock<T, Tag>;
 
     using const_iterator = PositionIterator<TieredList, T, true>;
 
@@ -47,6 +51,11 @@ public:
     bool isEmpty() const { return m_size == 0; }
     qsizetype blockCount() const { return m_blocks.size(); }
     const Block& block(qsizetype b) const { return *m_blocks.at(b); }
+    // The figure block `b` reads its elements against, as this list's own.
+    Tag& tagOf(qsizetype b) { return writable(b).tag(); }
+    // The block whose figure an element put in at `i` is read against: the one holding `i`, or the
+    // last for one appended (none, -1, in an empty list).
+    qsizetype blockFor(qsizetype i) const { return i < m_size ? blockOf(i) : m_blocks.size() - 1; }
 
     // The block holding position `i`, where block `b` begins, and the block and place of `i`.
     qsizetype blockOf(qsizetype i) const { return (i + m_front) >> Shift; }
@@ -116,9 +125,10 @@ public:
     void insert(qsizetype i, const T& value) { insert(i, T(value)); }
     void removeAt(qsizetype i) { takeAt(i); }
     // The elements of [first, last) put in at `i`: a few one by one, more by moving what lies below
-    // out once and back after them.
+    // out once and back after them (so not where blocks keep a figure: what lies below would come
+    // back read against other blocks').
     template <typename It>
-    void insert(qsizetype i, It first, It last)
+    void insert(qsizetype i, It first, It last) requires std::is_empty_v<Tag>
     {
         const qsizetype n = qsizetype(std::distance(first, last));
         if (n <= 8) {
@@ -141,8 +151,10 @@ public:
 
     void append(T&& value)
     {
-        if (m_blocks.isEmpty() || m_blocks.constLast()->count() == kBlock)
+        if (m_blocks.isEmpty())
             m_blocks.append(QSharedDataPointer<Block>(new Block(newBlockCapacity())));
+        else if (m_blocks.constLast()->count() == kBlock)
+            m_blocks.append(QSharedDataPointer<Block>(new Block(newBlockCapacity(), m_blocks.constLast()->tag())));
         Block& last = writable(m_blocks.size() - 1);
         roomIn(last);
         last.pushBack(std::move(value));
@@ -151,7 +163,8 @@ public:
     }
 
     // The elements from `i` on move one place down: those of its block on its shorter side, then
-    // one per block towards the nearer end of the list.
+    // one per block towards the nearer end of the list. `value` is read as block `blockFor(i)`
+    // reads its elements.
     void insert(qsizetype i, T&& value)
     {
         if (i >= m_size) {
@@ -160,30 +173,32 @@ public:
         }
         const auto [b, k] = locate(i);
         const qsizetype last = m_blocks.size() - 1;
-        Block* block = &writable(b);
         ++m_size;
-        if (block->count() < kBlock) {
+        if (m_blocks.at(b)->count() < kBlock) {
             // The first or the last block, with room.
-            roomIn(*block);
-            block->insert(k, std::move(value));
-            settle();
-            return;
-        }
-        if (b <= last - b) {
+            Block& block = writable(b);
+            roomIn(block);
+            block.insert(k, std::move(value));
+        } else if (b <= last - b) {
             // The first element of the block goes to the end of the one above, and so on up.
+            const qsizetype at = makeRoomAbove(b);
+            Block& above = writable(at - 1);
+            Block& block = writable(at);
             if (k == 0) {
-                carryUp(b - 1, std::move(value));
-                return;
+                Tag::carry(value, block.tag(), above.tag());
+                above.pushBack(std::move(value));
+            } else {
+                above.takeFirstOf(block);
+                block.insert(k - 1, std::move(value));
             }
-            T carry = block->popFront();
-            block->insert(k - 1, std::move(value));
-            carryUp(b - 1, std::move(carry));
-            return;
+        } else {
+            // The last element of the block goes to the start of the one below, and so on down.
+            makeRoomBelow(b);
+            Block& block = writable(b);
+            writable(b + 1).takeLastOf(block);
+            block.insert(k, std::move(value));
         }
-        // The last element of the block goes to the start of the one below, and so on down.
-        T carry = block->popBack();
-        block->insert(k, std::move(value));
-        carryDown(b + 1, std::move(carry));
+        settle();
     }
 
     // The elements below `i` move one place up: those of its block on its shorter side, then one
@@ -201,7 +216,7 @@ public:
         } else if (b <= last - b) {
             for (qsizetype c = b - 1; c >= 0; --c) {
                 Block* up = &writable(c);
-                block->pushFront(up->popBack());
+                block->takeLastOf(*up);
                 block = up;
             }
             if (block->count() == 0)
@@ -209,7 +224,7 @@ public:
         } else {
             for (qsizetype c = b + 1; c <= last; ++c) {
                 Block* down = &writable(c);
-                block->pushBack(down->popFront());
+                block->takeFirstOf(*down);
                 block = down;
             }
             if (block->count() == 0)
@@ -230,8 +245,12 @@ public:
                 takeAt(i);
             return;
         }
-        for (qsizetype read = i + n; read < m_size; ++read)
-            ref(read - n) = std::move(ref(read));
+        for (qsizetype read = i + n; read < m_size; ++read) {
+            T& to = ref(read - n);
+            to = std::move(ref(read));
+            if constexpr (!std::is_empty_v<Tag>)
+                Tag::carry(to, m_blocks.at(blockOf(read))->tag(), m_blocks.at(blockOf(read - n))->tag());
+        }
         truncate(m_size - n);
     }
 
@@ -306,45 +325,35 @@ public:
 
 private:
     Block& writable(qsizetype b) { return *m_blocks[b].data(); }
-    // `carry` goes to the end of block `c`; a full one passes its first element on to the block
-    // above, and the first block, full, to a new one in front.
-    void carryUp(qsizetype c, T&& carry)
+    // Room at the end of block `b - 1`, made by the first element of each block above `b` going to
+    // the end of the block above it, up to the first block, or a new first block when that one is
+    // full too (every block between is). Returns where block `b` is now.
+    qsizetype makeRoomAbove(qsizetype b)
     {
-        for (; c >= 0; --c) {
-            Block* up = &writable(c);
-            if (up->count() < kBlock) {
-                roomIn(*up);
-                up->pushBack(std::move(carry));
-                settle();
-                return;
-            }
-            T next = up->popFront();
-            up->pushBack(std::move(carry));
-            carry = std::move(next);
+        qsizetype c = 0;
+        if (m_blocks.at(0)->count() == kBlock) {
+            m_blocks.prepend(
+                QSharedDataPointer<Block>(new Block(std::min<qsizetype>(kBlock, 16), m_blocks.at(0)->tag())));
+            ++b;
         }
-        m_blocks.prepend(QSharedDataPointer<Block>(new Block(std::min<qsizetype>(kBlock, 16))));
-        writable(0).pushBack(std::move(carry));
-        settle();
+        roomIn(writable(c));
+        for (; c < b - 1; ++c)
+            writable(c).takeFirstOf(writable(c + 1));
+        return b;
     }
-    // `carry` goes to the start of block `c`; a full one passes its last element on to the block
-    // below, and the last block, full, to a new one behind.
-    void carryDown(qsizetype c, T&& carry)
+    // Room at the start of block `b + 1`, made by the last element of each block below `b` going to
+    // the start of the block below it, down to the last block, or a new last block when that one
+    // is full too (every block between is).
+    void makeRoomBelow(qsizetype b)
     {
-        for (; c < m_blocks.size(); ++c) {
-            Block* down = &writable(c);
-            if (down->count() < kBlock) {
-                roomIn(*down);
-                down->pushFront(std::move(carry));
-                settle();
-                return;
-            }
-            T next = down->popBack();
-            down->pushFront(std::move(carry));
-            carry = std::move(next);
+        qsizetype c = m_blocks.size() - 1;
+        if (m_blocks.constLast()->count() == kBlock) {
+            m_blocks.append(QSharedDataPointer<Block>(new Block(newBlockCapacity(), m_blocks.constLast()->tag())));
+            ++c;
         }
-        m_blocks.append(QSharedDataPointer<Block>(new Block(newBlockCapacity())));
-        writable(c).pushBack(std::move(carry));
-        settle();
+        roomIn(writable(c));
+        for (; c > b + 1; --c)
+            writable(c).takeLastOf(writable(c - 1));
     }
     // Makes room in a block that holds fewer than kBlock elements in a full ring.
     static void roomIn(Block& block)

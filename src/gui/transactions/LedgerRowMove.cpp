@@ -188,7 +188,7 @@ bool LedgerRowMove::moveTo(LedgerLayout next, const QList<qsizetype>& oldToNew, 
                 pos += n;
                 b = end;
             } else {
-                rows[pos] = next.rows.at(b);
+                rows.set(pos, next.rows.at(b));
                 ++a;
                 ++b;
                 ++pos;

@@ -108,11 +108,7 @@ int LedgerTable::groupOfDay(qint64 day) const
 
 void LedgerTable::shiftRows(int from, int positions, int groupsBy)
 {
-    // Once per arrival or departure over every row below it, block by block.
-    rows.changeFrom(from, [positions, groupsBy](LedgerRow& row) {
-        row.tx += row.tx >= 0 ? positions : 0; // a header (-1) stays one
-        row.group += groupsBy;
-    });
+    rows.shift(from, positions, groupsBy);
 }
 
 int LedgerTable::firstRowFrom(qsizetype position) const

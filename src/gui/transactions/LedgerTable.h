@@ -2,6 +2,7 @@
 
 #include "core/model/ExactSum.h"
 #include "core/model/TieredList.h"
+#include "gui/transactions/LedgerRowList.h"
 
 #include <QDate>
 #include <QList>
@@ -27,16 +28,9 @@ struct LedgerTxInfo
     bool passes = false;
 };
 
-struct LedgerRow
-{
-    int group = 0;
-    qsizetype tx = -1; // -1 for the header
-};
-
-// Both run as long as the ledger: a transaction coming or going in the middle moves one block of
-// them, not every one below.
+// Runs as long as the ledger: a transaction coming or going in the middle moves one block of
+// entries, not every one below.
 using LedgerInfoList = TieredList<LedgerTxInfo>;
-using LedgerRowList = TieredList<LedgerRow>;
 
 // Rows, day headers and totals laid out from an order of stored positions.
 struct LedgerLayout

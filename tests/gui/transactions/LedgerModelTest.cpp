@@ -713,7 +713,7 @@ TEST(LedgerRebuild, ALaidOutLedgerTakesATransactionAtTheTopWithoutMovingItsRows)
     const LedgerTxInfo* info = &std::as_const(built.table.info).at(2500);
     built.table.info.insert(0, LedgerTxInfo{});
     EXPECT_EQ(&std::as_const(built.table.info).at(2501), info) << "the entries moved";
-    const LedgerRow* rows = &std::as_const(built.table.rows).at(deepRow);
+    const void* rows = built.table.rows.placeOf(deepRow);
     built.table.rows.insert(0, LedgerRow{});
-    EXPECT_EQ(&std::as_const(built.table.rows).at(deepRow + 1), rows) << "the rows moved";
+    EXPECT_EQ(built.table.rows.placeOf(deepRow + 1), rows) << "the rows moved";
 }
