@@ -9,8 +9,10 @@
 #include "gui/transactions/TransactionsPage.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -351,6 +353,7 @@ struct SizedLedger
     }
     bench::PageStore fixture;
     TransactionsPage view;
+    bool scrolledToMiddle = false;
 };
 
 std::map<int, std::unique_ptr<SizedLedger>>& sizedLedgers()
@@ -378,13 +381,40 @@ enum class OneChange
     Undo,   // the undo of that delete
 };
 
+// The row menu of the row in the middle of the ledger, opened as a right click opens it: the list
+// is scrolled there once, and the row under the point is then the next one each time.
+QMenu* openMiddleRowMenu(SizedLedger& ledger)
+{
+    auto* list = ledger.view.findChild<QListView*>(QStringLiteral("ledgerList"));
+    auto* model = ledger.view.findChild<LedgerModel*>(QStringLiteral("ledgerModel"));
+    if (!ledger.scrolledToMiddle) {
+        int row = model->rowCount() / 2;
+        while (model->isHeader(row))
+            ++row;
+        list->scrollTo(model->index(row), QAbstractItemView::PositionAtCenter);
+        QCoreApplication::processEvents();
+        ledger.scrolledToMiddle = true;
+    }
+    QPoint point = list->viewport()->rect().center();
+    if (model->isHeader(list->indexAt(point).row()))
+        point.ry() += list->visualRect(list->indexAt(point)).height();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, point, list->viewport()->mapToGlobal(point));
+    QCoreApplication::sendEvent(list->viewport(), &click);
+    return ledger.view.findChild<QMenu*>(QStringLiteral("rowMenu"));
+}
+
 // What one change costs the GUI thread, until the page has caught up, in processor milliseconds.
 double oneChange(SizedLedger& ledger, OneChange kind, int i)
 {
     AppStore& store = *ledger.fixture.store;
     const qsizetype middle = store.data().transactions.size() / 2;
+    // A delete, and the delete an undo brings back, are chosen from the row menu as a user does.
+    QMenu* menu = kind == OneChange::Delete || kind == OneChange::Undo ? openMiddleRowMenu(ledger) : nullptr;
+    if ((kind == OneChange::Delete || kind == OneChange::Undo) && !menu)
+        qFatal("the row menu did not open");
     if (kind == OneChange::Undo) {
-        store.notices().deleteWithUndo({store.data().transactions.at(middle).id});
+        menu->findChild<QAction*>(QStringLiteral("rowDeleteAction"))->trigger();
+        menu->close();
         waitForRows(ledger.view);
     }
     const double before = threadCpuMs();
@@ -403,14 +433,17 @@ double oneChange(SizedLedger& ledger, OneChange kind, int i)
         break;
     }
     case OneChange::Delete:
-        store.notices().deleteWithUndo({store.data().transactions.at(middle).id});
+        menu->findChild<QAction*>(QStringLiteral("rowDeleteAction"))->trigger();
+        menu->close();
         break;
     case OneChange::Undo:
         store.notices().undoDelete();
         break;
     }
     waitForRows(ledger.view);
-    return threadCpuMs() - before;
+    const double spent = threadCpuMs() - before;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed menu
+    return spent;
 }
 
 // One change at 10,000 and at 300,000 transactions: a change must cost the GUI thread the same

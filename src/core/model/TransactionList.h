@@ -165,6 +165,16 @@ public:
         refreshIds();
         return std::as_const(*this).indexOfId(id, from);
     }
+    // The record with `id`, looked for first at `near`, where the caller saw it last (a row's stored
+    // position), then through the whole list; -1 when none has it.
+    qsizetype indexOfIdNear(const QUuid& id, qsizetype near) const
+    {
+        return near >= 0 && near < size() && at(near).id == id ? near : indexOfId(id);
+    }
+    qsizetype indexOfIdNear(const QUuid& id, qsizetype near)
+    {
+        return near >= 0 && near < size() && std::as_const(*this).at(near).id == id ? near : indexOfId(id);
+    }
     // Reads the id of every record that may have changed through a reference back into the column.
     void refreshIds();
 

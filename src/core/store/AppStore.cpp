@@ -231,13 +231,13 @@ RecordWrite AppStore::update(const Transaction& tx)
     return RecordWrite::Written;
 }
 
-TransactionList AppStore::deleteTransactions(const QSet<QUuid>& ids)
+TransactionList AppStore::deleteTransactions(const QSet<QUuid>& ids, qsizetype near)
 {
     if (!mayChange(m_loading))
         return {};
     TransactionList removed;
     // Announced also when nothing matched: a save is scheduled all the same.
-    ledgerChanged(m_ledger.remove(ids, removed));
+    ledgerChanged(m_ledger.remove(ids, removed, near));
     return removed;
 }
 

@@ -100,7 +100,8 @@ public:
     // Gone (nothing written) when no stored transaction has the id any more.
     RecordWrite update(const Transaction& tx);
     // Returns the removed transactions in list order.
-    TransactionList deleteTransactions(const QSet<QUuid>& ids) override;
+    using DocumentHost::deleteTransactions;
+    TransactionList deleteTransactions(const QSet<QUuid>& ids, qsizetype near) override;
     void bulkRecategorize(const QSet<QUuid>& ids, const QString& category);
     // Puts `transactions` where the newest-first order wants them, as one change (imports, undo).
     void addTransactions(TransactionList transactions) override;

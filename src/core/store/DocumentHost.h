@@ -31,8 +31,10 @@ public:
     // announced or saved. False when the document refused changes.
     virtual bool editTracked(const std::function<std::optional<DocumentChange>(AppData&)>& change) = 0;
     virtual quint64 revision() const = 0;
-    // Removes the transactions with these ids as one change; returns them in list order.
-    virtual TransactionList deleteTransactions(const QSet<QUuid>& ids) = 0;
+    // Removes the transactions with these ids as one change; returns them in list order. One id is
+    // looked for first at `near`, where the caller saw it (a row's stored position), -1 if nowhere.
+    virtual TransactionList deleteTransactions(const QSet<QUuid>& ids, qsizetype near) = 0;
+    TransactionList deleteTransactions(const QSet<QUuid>& ids) { return deleteTransactions(ids, -1); }
     // Puts `transactions` where the newest-first order wants them, as one change.
     virtual void addTransactions(TransactionList transactions) = 0;
     // Before an operation brings records in in bulk (an import): success when the document may

@@ -10,11 +10,11 @@ LedgerNotices::LedgerNotices(DocumentHost& document)
 {
 }
 
-void LedgerNotices::deleteWithUndo(const QSet<QUuid>& ids)
+void LedgerNotices::deleteWithUndo(const QSet<QUuid>& ids, qsizetype near)
 {
     if (m_document.isLoading())
         return;
-    m_lastDeleted = m_document.deleteTransactions(ids);
+    m_lastDeleted = m_document.deleteTransactions(ids, near);
     const qsizetype n = m_lastDeleted.size();
     const QString text =
         QStringLiteral("Deleted %1 transaction%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s"));

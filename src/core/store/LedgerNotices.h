@@ -24,7 +24,8 @@ class LedgerNotices : public QObject
 public:
     explicit LedgerNotices(DocumentHost& document);
 
-    void deleteWithUndo(const QSet<QUuid>& ids);
+    // One id is looked for first at `near`, where the caller saw it (a row's stored position).
+    void deleteWithUndo(const QSet<QUuid>& ids, qsizetype near = -1);
     void undoDelete();
     // Whether undoDelete() would bring transactions back.
     bool canUndoDelete() const { return !m_lastDeleted.isEmpty(); }

@@ -80,10 +80,10 @@ std::optional<DocumentChange> LedgerWrites::update(const Transaction& tx)
     return change;
 }
 
-DocumentChange LedgerWrites::remove(const QSet<QUuid>& ids, TransactionList& removed)
+DocumentChange LedgerWrites::remove(const QSet<QUuid>& ids, TransactionList& removed, qsizetype near)
 {
     qsizetype first = 0;
-    QSet<QUuid> removedIds = txorder::remove(m_list, ids, &removed, &first);
+    QSet<QUuid> removedIds = txorder::remove(m_list, ids, &removed, &first, near);
     DocumentChange change = DocumentChange::transactions({}, std::move(removedIds), {});
     change.setTransactionsKeptAbove(first);
     return change;

@@ -40,8 +40,9 @@ public:
     // The transaction of `tx`'s id replaced by `tx`, moved where its date now puts it; none when the
     // list holds no such transaction.
     std::optional<DocumentChange> update(const Transaction& tx);
-    // The transactions of `ids` taken out; `removed`, empty, gets them in list order.
-    DocumentChange remove(const QSet<QUuid>& ids, TransactionList& removed);
+    // The transactions of `ids` taken out; `removed`, empty, gets them in list order. One id is
+    // looked for first at `near`, where the caller saw it.
+    DocumentChange remove(const QSet<QUuid>& ids, TransactionList& removed, qsizetype near = -1);
     // The transactions of `ids` given `category` and no subcategory, as a change derived in bulk.
     DocumentChange recategorize(const QSet<QUuid>& ids, const QString& category);
 

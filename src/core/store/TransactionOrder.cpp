@@ -167,7 +167,8 @@ qsizetype replaceSorted(TransactionList& txs, qsizetype index, const Transaction
     return at;
 }
 
-QSet<QUuid> remove(TransactionList& txs, const QSet<QUuid>& ids, TransactionList* removedOut, qsizetype* firstOut)
+QSet<QUuid> remove(TransactionList& txs, const QSet<QUuid>& ids, TransactionList* removedOut, qsizetype* firstOut,
+                   qsizetype near)
 {
     QSet<QUuid> removed;
     if (firstOut)
@@ -178,7 +179,7 @@ QSet<QUuid> remove(TransactionList& txs, const QSet<QUuid>& ids, TransactionList
     const FilteredIds sought(ids);
     qsizetype firstIndex = -1;
     if (ids.size() == 1) {
-        firstIndex = txs.indexOfId(*ids.cbegin());
+        firstIndex = txs.indexOfIdNear(*ids.cbegin(), near);
     } else {
         const auto first =
             std::find_if(txs.cbegin(), txs.cend(), [&](const Transaction& t) { return sought.contains(t.id); });

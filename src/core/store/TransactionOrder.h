@@ -61,7 +61,8 @@ qsizetype replaceSorted(TransactionList& transactions, qsizetype index, const Tr
 // Removes the transactions with these ids, keeping the order of the rest; the removed ones go to
 // `removedOut` (if given) in list order, and where the first of them stood to `firstOut` (if
 // given; the list's size when none was there), still held as they were. Returns the ids removed.
+// One id is looked for first at `near` (where the caller saw it; -1 when it did not).
 QSet<QUuid> remove(TransactionList& transactions, const QSet<QUuid>& ids, TransactionList* removedOut,
-                   qsizetype* firstOut = nullptr);
+                   qsizetype* firstOut = nullptr, qsizetype near = -1);
 
 } // namespace kv::txorder

@@ -16,20 +16,18 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include <algorithm>
-
 namespace kv {
 
 namespace {
 
 const QString kImportAlert = QStringLiteral("importCompleteAlert");
 
-// The transaction stored under `id` now, or none when it is gone.
-const Transaction* stored(const AppData& data, const QUuid& id)
+// The transaction stored under `id` now, or none when it is gone; looked for first where its row
+// showed it, through the ids alone after that.
+const Transaction* stored(const AppData& data, const QUuid& id, qsizetype near)
 {
-    const auto it = std::find_if(data.transactions.cbegin(), data.transactions.cend(),
-                                 [&](const Transaction& t) { return t.id == id; });
-    return it == data.transactions.cend() ? nullptr : &*it;
+    const qsizetype at = data.transactions.indexOfIdNear(id, near);
+    return at < 0 ? nullptr : &data.transactions.at(at);
 }
 
 } // namespace
@@ -47,7 +45,7 @@ LedgerActions::LedgerActions(AppStore& store, LedgerSelection& selection, QWidge
 
 // ---------------------------------------------------------------- rows
 
-QMenu* LedgerActions::rowMenu(const Transaction& tx)
+QMenu* LedgerActions::rowMenu(const Transaction& tx, qsizetype storedAt)
 {
     auto* menu = new QMenu(m_page);
     menu->setObjectName(QStringLiteral("rowMenu"));
@@ -57,21 +55,21 @@ QMenu* LedgerActions::rowMenu(const Transaction& tx)
     const QUuid id = tx.id;
     QAction* edit = menu->addAction(QStringLiteral("Edit"));
     edit->setObjectName(QStringLiteral("rowEditAction"));
-    connect(edit, &QAction::triggered, this, [this, id] {
-        if (const Transaction* current = stored(m_store.data(), id))
+    connect(edit, &QAction::triggered, this, [this, id, storedAt] {
+        if (const Transaction* current = stored(m_store.data(), id, storedAt))
             emit editRequested(*current);
     });
     QAction* copy = menu->addAction(QStringLiteral("Duplicate"));
     copy->setObjectName(QStringLiteral("rowDuplicateAction"));
-    connect(copy, &QAction::triggered, this, [this, id] {
-        if (const Transaction* current = stored(m_store.data(), id))
+    connect(copy, &QAction::triggered, this, [this, id, storedAt] {
+        if (const Transaction* current = stored(m_store.data(), id, storedAt))
             duplicate(Transaction(*current));
     });
     QAction* remove = menu->addAction(icons::icon(QStringLiteral("trash")), QStringLiteral("Delete"));
     remove->setObjectName(QStringLiteral("rowDeleteAction"));
-    connect(remove, &QAction::triggered, this, [this, id] {
-        if (const Transaction* current = stored(m_store.data(), id))
-            deleteRow(Transaction(*current));
+    connect(remove, &QAction::triggered, this, [this, id, storedAt] {
+        if (const qsizetype at = m_store.data().transactions.indexOfIdNear(id, storedAt); at >= 0)
+            deleteRow(id, at);
     });
     return menu;
 }
@@ -84,9 +82,9 @@ void LedgerActions::duplicate(const Transaction& tx)
     m_store.add(copy);
 }
 
-void LedgerActions::deleteRow(const Transaction& tx)
+void LedgerActions::deleteRow(const QUuid& id, qsizetype storedAt)
 {
-    m_store.notices().deleteWithUndo({tx.id});
+    m_store.notices().deleteWithUndo({id}, storedAt);
 }
 
 // ---------------------------------------------------------------- selection

@@ -27,9 +27,10 @@ class LedgerActions : public QObject
 public:
     LedgerActions(AppStore& store, LedgerSelection& selection, QWidget* page);
 
-    // The row's context menu: "Edit", "Duplicate", "Delete", acting on that row only. The caller
-    // owns the menu.
-    QMenu* rowMenu(const Transaction& tx);
+    // The row's context menu: "Edit", "Duplicate", "Delete", acting on that row only; `storedAt` is
+    // where its transaction lies in the store's list, looked at first when an item is chosen. The
+    // caller owns the menu.
+    QMenu* rowMenu(const Transaction& tx, qsizetype storedAt);
 
     void recategorizeSelection(const QString& category);
     void deleteSelection();
@@ -50,7 +51,7 @@ signals:
 
 private:
     void duplicate(const Transaction& tx);
-    void deleteRow(const Transaction& tx);
+    void deleteRow(const QUuid& id, qsizetype storedAt);
     void refreshAICategorize();
     void showImportSummary(const QString& summary);
 

@@ -323,6 +323,11 @@ QUuid LedgerModel::idAt(int row) const
     return index < m_table.info.size() ? m_table.info.at(index).id : QUuid();
 }
 
+qsizetype LedgerModel::storedPositionAt(int row) const
+{
+    return row >= 0 && row < m_table.rows.size() ? m_table.rows.at(row).tx : -1;
+}
+
 const LedgerModel::DayGroup* LedgerModel::groupAt(int row) const
 {
     if (row < 0 || row >= m_table.rows.size())

@@ -78,6 +78,8 @@ public:
     // The id of the transaction the row shows, from what the rows remember: also right while the
     // document has changed and the rows are about to follow. Null for a header.
     QUuid idAt(int row) const;
+    // Where the transaction of `row` lies in the store's list; -1 for a header.
+    qsizetype storedPositionAt(int row) const;
     const DayGroup* groupAt(int row) const;
 
     int filteredCount() const { return m_table.count; }

@@ -297,7 +297,7 @@ void TransactionsPage::showRowMenu(const QPoint& pos)
     const Transaction* tx = index.isValid() ? m_model->transactionAt(index.row()) : nullptr;
     if (!tx)
         return;
-    QMenu* menu = m_actions->rowMenu(*tx);
+    QMenu* menu = m_actions->rowMenu(*tx, m_model->storedPositionAt(index.row()));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(m_list->viewport()->mapToGlobal(pos));
 }

@@ -37,7 +37,7 @@ qsizetype referenceIndex(const QList<Transaction>& list, const QUuid& id, qsizet
 }
 
 // Every id the list holds, some it held once and one it never held, looked up from a few places
-// by both look-ups (the const one reads records handed out for writing itself).
+// and near a few by both look-ups (the const one reads records handed out for writing itself).
 void expectLookUpsAgree(TransactionList& list, const QList<Transaction>& reference, const QList<QUuid>& gone)
 {
     QList<QUuid> sought = gone;
@@ -49,6 +49,12 @@ void expectLookUpsAgree(TransactionList& list, const QList<Transaction>& referen
             const qsizetype expected = referenceIndex(reference, id, from);
             ASSERT_EQ(std::as_const(list).indexOfId(id, from), expected) << id.toString().toStdString();
             ASSERT_EQ(list.indexOfId(id, from), expected) << id.toString().toStdString();
+        }
+        // Looked for first where a row last saw it: right there, a place off, or nowhere known.
+        const qsizetype at = referenceIndex(reference, id, 0);
+        for (const qsizetype near : {at, at - 1, at + 1, qsizetype(-1), reference.size(), qsizetype(0)}) {
+            ASSERT_EQ(std::as_const(list).indexOfIdNear(id, near), at) << near;
+            ASSERT_EQ(list.indexOfIdNear(id, near), at) << near;
         }
     }
 }

@@ -13,6 +13,9 @@
 
 #include <QListView>
 
+#include <functional>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -33,6 +36,27 @@ protected:
     TempStore store;
 };
 
+// Three transactions on three days: "Cafe", "Market", "Rent", newest first.
+void storeThreeDays(AppStore& store)
+{
+    store.edit(DocumentChange::Transactions, [](AppData& d) {
+        d.transactions = {tx(QStringLiteral("Cafe"), 4.5, TxType::Expense, utc(2026, 3, 4)),
+                          tx(QStringLiteral("Market"), 30, TxType::Expense, utc(2026, 3, 2)),
+                          tx(QStringLiteral("Rent"), 900, TxType::Expense, utc(2026, 2, 27))};
+    });
+}
+
+// The row on screen that shows `payee`.
+QModelIndex shownRowOf(const QListView* list, const QString& payee)
+{
+    for (int r = 0; r < list->model()->rowCount(); ++r) {
+        const QModelIndex i = list->model()->index(r, 0);
+        if (list->visualRect(i).isValid() && i.data().toString().contains(payee))
+            return i;
+    }
+    return {};
+}
+
 QStringList payees(AppStore& store)
 {
     QStringList out;
@@ -45,11 +69,7 @@ QStringList payees(AppStore& store)
 
 TEST_P(LedgerStaleRowMenu, AnItemChosenAfterItsTransactionWentChangesNothing)
 {
-    store->edit(DocumentChange::Transactions, [](AppData& d) {
-        d.transactions = {tx(QStringLiteral("Cafe"), 4.5, TxType::Expense, utc(2026, 3, 4)),
-                          tx(QStringLiteral("Market"), 30, TxType::Expense, utc(2026, 3, 2)),
-                          tx(QStringLiteral("Rent"), 900, TxType::Expense, utc(2026, 2, 27))};
-    });
+    storeThreeDays(*store);
     // An earlier delete the user may still undo.
     const QUuid rent = store->data().transactions.at(2).id;
     store->notices().deleteWithUndo({rent});
@@ -59,12 +79,7 @@ TEST_P(LedgerStaleRowMenu, AnItemChosenAfterItsTransactionWentChangesNothing)
     view.resize(900, 700);
     ASSERT_TRUE(showActive(&view));
     QListView* list = test::ledgerList(view);
-    QModelIndex market;
-    for (int r = 0; r < list->model()->rowCount() && !market.isValid(); ++r) {
-        const QModelIndex i = list->model()->index(r, 0);
-        if (list->visualRect(i).isValid() && i.data().toString().contains(QStringLiteral("Market")))
-            market = i;
-    }
+    const QModelIndex market = shownRowOf(list, QStringLiteral("Market"));
     ASSERT_TRUE(market.isValid());
     const QUuid marketId = store->data().transactions.at(1).id;
 
@@ -158,3 +173,79 @@ INSTANTIATE_TEST_SUITE_P(Rows, LedgerDeletedRowFocus,
                                            DeletedRowCase{"AloneOnItsDay", "Market", "Rent"},
                                            DeletedRowCase{"LastOfTheList", "Rent", "Market"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct MovedRowCase
+{
+    const char* name;
+    std::function<void(AppStore&)> change; // made while the menu on "Market" is open
+};
+
+class LedgerMovedRowMenu : public ::testing::TestWithParam<std::tuple<MovedRowCase, StaleRowCase>>
+{
+protected:
+    ScopedClock clock{utc(2026, 3, 5, 15)};
+    TempStore store;
+};
+
+} // namespace
+
+// A row's menu left open while the ledger moves under it (a transaction coming or going above or
+// below its row) acts on the row's own transaction, never on the one that has come to stand where
+// it stood.
+TEST_P(LedgerMovedRowMenu, AnItemActsOnItsOwnTransaction)
+{
+    const MovedRowCase& moved = std::get<0>(GetParam());
+    const StaleRowCase& item = std::get<1>(GetParam());
+    storeThreeDays(*store);
+    TransactionsPage view(*store);
+    view.resize(900, 700);
+    ASSERT_TRUE(showActive(&view));
+    QListView* list = test::ledgerList(view);
+    const QModelIndex market = shownRowOf(list, QStringLiteral("Market"));
+    ASSERT_TRUE(market.isValid());
+    const auto othersThan = [](QStringList names) {
+        names.removeAll(QStringLiteral("Market"));
+        return names;
+    };
+
+    QStringList othersAfterTheMove;
+    ASSERT_TRUE(withOpenMenu([&] { rightClick(list->viewport(), list->visualRect(market).center()); },
+                             [&](QMenu* menu) {
+                                 moved.change(*store);
+                                 othersAfterTheMove = othersThan(payees(*store));
+                                 choose(menu, menuAction(menu, QString::fromLatin1(item.action)), Pick::Mouse);
+                             }));
+    settle();
+    const QStringList now = payees(*store);
+    const QByteArray chosen(item.name);
+    EXPECT_EQ(now.count(QStringLiteral("Market")), chosen == "Delete" ? 0 : chosen == "Duplicate" ? 2 : 1);
+    EXPECT_EQ(othersThan(now), othersAfterTheMove) << "another transaction was acted on";
+    auto* editor = test::openSheet<TransactionEditorSheet>(view, "transactionEditor");
+    if (chosen == "Edit") {
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->transaction().payee, QStringLiteral("Market"));
+    } else {
+        EXPECT_EQ(editor, nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, LedgerMovedRowMenu,
+    ::testing::Combine(
+        ::testing::Values(MovedRowCase{"OneAddedAbove",
+                                       [](AppStore& s) {
+                                           s.add(tx(QStringLiteral("Kiosk"), 2, TxType::Expense, utc(2026, 3, 5, 9)));
+                                       }},
+                          MovedRowCase{"OneAboveGone",
+                                       [](AppStore& s) { s.deleteTransactions({s.data().transactions.at(0).id}); }},
+                          MovedRowCase{"OneAddedBelow",
+                                       [](AppStore& s) {
+                                           s.add(tx(QStringLiteral("Garage"), 60, TxType::Expense, utc(2026, 2, 20)));
+                                       }}),
+        ::testing::Values(StaleRowCase{"Edit", "rowEditAction"}, StaleRowCase{"Duplicate", "rowDuplicateAction"},
+                          StaleRowCase{"Delete", "rowDeleteAction"})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + std::string(std::get<1>(info.param).name);
+    });
