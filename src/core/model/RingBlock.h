@@ -59,7 +59,6 @@ public:
     // A full ring's slots hold every element, in the ring's order: a walk that does not care
     // about order reads them straight through.
     const T* slotArray() const { return m_slots; }
-    T* slotArray() { return m_slots; }
     // The place in the ring of the element in slot `slot`.
     qsizetype placeOfSlot(qsizetype slot) const { return (slot - m_head) & (m_capacity - 1); }
     const T& at(qsizetype k) const { return m_slots[(m_head + k) & (m_capacity - 1)]; }

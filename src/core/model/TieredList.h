@@ -91,28 +91,6 @@ public:
     T& operator[](qsizetype i) { return ref(i); }
     const T& constLast() const { return at(m_size - 1); }
 
-    // Calls `change` on every element from `from` on, as this list's own, block by block and, in
-    // a block walked whole, in the order of its slots rather than its own.
-    template <typename Change>
-    void changeFrom(qsizetype from, Change&& change)
-    {
-        if (from >= m_size)
-            return;
-        const auto [fromBlock, fromPlace] = locate(std::max<qsizetype>(from, 0));
-        for (qsizetype b = fromBlock; b < m_blocks.size(); ++b) {
-            Block& block = writable(b);
-            const qsizetype first = b == fromBlock ? fromPlace : 0;
-            if (first == 0 && block.full()) {
-                T* const ring = block.slotArray();
-                for (qsizetype s = 0; s < block.count(); ++s)
-                    change(ring[s]);
-                continue;
-            }
-            for (qsizetype k = first; k < block.count(); ++k)
-                change(block.at(k));
-        }
-    }
-
     // Room for `n` elements in all: a block started while fewer are held is made only as large as
     // what is still expected, so a short list does not take a whole block.
     void reserve(qsizetype n)

@@ -195,7 +195,7 @@ void LedgerRowEdits::insertAt(qsizetype position, const LedgerTxInfo& info)
     m_table.info.insert(position, info);
     m_table.order.append(m_table.order.size());
     if (!info.passes) {
-        m_table.shiftRows(from, 1, 0);
+        m_table.rows.shift(from, 1, 0);
         return;
     }
     const int g = m_table.groupOfDay(info.day);
@@ -221,7 +221,7 @@ void LedgerRowEdits::insertAt(qsizetype position, const LedgerTxInfo& info)
         group.count += 1;
     }
     // Every row below shows a stored position one further on, and a new day shifts the days below.
-    m_table.shiftRows(row + 1, 1, newDay ? 1 : 0);
+    m_table.rows.shift(row + 1, 1, newDay ? 1 : 0);
     for (qsizetype k = g + 1; k < groups.size(); ++k)
         groups[k].firstRow += added;
     m_table.count += 1;
@@ -239,7 +239,7 @@ void LedgerRowEdits::removeAt(qsizetype position)
     m_table.info.removeAt(position);
     m_table.order.removeLast();
     if (!shown) {
-        m_table.shiftRows(from, -1, 0);
+        m_table.rows.shift(from, -1, 0);
         return;
     }
     const int g = rows.at(from).group;
@@ -252,7 +252,7 @@ void LedgerRowEdits::removeAt(qsizetype position)
         groups.remove(g);
     else
         groups[g].count -= 1;
-    m_table.shiftRows(first, -1, lastOfDay ? -1 : 0);
+    m_table.rows.shift(first, -1, lastOfDay ? -1 : 0);
     for (qsizetype k = lastOfDay ? g : g + 1; k < groups.size(); ++k)
         groups[k].firstRow -= removed;
     m_table.count -= 1;

@@ -106,11 +106,6 @@ int LedgerTable::groupOfDay(qint64 day) const
     return int(group - groups.cbegin());
 }
 
-void LedgerTable::shiftRows(int from, int positions, int groupsBy)
-{
-    rows.shift(from, positions, groupsBy);
-}
-
 int LedgerTable::firstRowFrom(qsizetype position) const
 {
     // Transactions' rows run in stored order; a header counts as just before the first of its day.

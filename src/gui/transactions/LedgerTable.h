@@ -69,8 +69,6 @@ struct LedgerTable
     int groupOfDay(qint64 day) const;
     // Whether group `g` exists and shows `day`.
     bool showsDay(int g, qint64 day) const { return g < groups.size() && groups.at(g).day.toJulianDay() == day; }
-    // Rows from `from` on show stored positions `positions` further and belong to days `groups` further.
-    void shiftRows(int from, int positions, int groupsBy);
     // The first row showing a stored position at or past `position` (rows in stored order).
     int firstRowFrom(qsizetype position) const;
     // The net of group `g`'s rows, summed in row order as a layout sums it, so the figures equal a

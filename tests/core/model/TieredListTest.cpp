@@ -112,13 +112,6 @@ TEST(TieredList, EveryChangeLeavesWhatAPlainListHoldsAndCopiesKeepTheirOwn)
                     copy = list;
                     copyHeld = reference;
                     break;
-                case 8: {
-                    const auto mark = [](Counted& c) { c.text += QLatin1Char('+'); };
-                    list.changeFrom(at, mark);
-                    for (qsizetype k = at; k < n; ++k)
-                        mark(reference[k]);
-                    break;
-                }
                 default:
                     if (rng.bounded(4) == 0) {
                         list.truncate(n / 2);
